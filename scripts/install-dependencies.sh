@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program needs to build and run ("run"), or to build and run
+# its tests as well ("test"). Only what is missing is installed; nothing is removed.
+set -euo pipefail
+
+purpose=${1:-run}
+
+build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libespeak-ng-dev libpulse-dev)
+run_packages=(espeak-ng-data libqt6widgets6 qt6-qpa-plugins libpulse0 fonts-noto-cjk fcitx5-frontend-qt6)
+test_packages=(libgtest-dev pulseaudio-utils xvfb xauth xdotool sox)
+
+packages=("${build_packages[@]}" "${run_packages[@]}")
+if [ "$purpose" = test ]; then
+  packages+=("${test_packages[@]}")
+  # The tests start private PulseAudio daemons. On a desktop whose sound server is PipeWire,
+  # installing PulseAudio's daemon would replace pipewire-pulse, so it is left out there.
+  if dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'ok installed'; then
+    echo "note: pipewire-pulse is installed; not installing the pulseaudio daemon (sound tests will be skipped)" >&2
+  else
+    packages+=(pulseaudio)
+  fi
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "installing: ${missing[*]}" >&2
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
