@@ -1,0 +1,113 @@
+#include "platform/config/IniFile.h"
+
+#include "platform/config/AtomicFileWriter.h"
+#include "platform/config/FileDescriptor.h"
+#include "platform/config/Gb18030Codec.h"
+#include "platform/config/IniScanner.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Whether what WriteIniValue would write reads back as the same section, key and value. The checks
+// look at UTF-8, where an ASCII byte is always the character itself.
+bool IsWritable(std::string_view section, std::string_view key, std::string_view value)
+{
+    return !section.empty() && !key.empty() && section.find(']') == std::string_view::npos
+        && key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';'
+        && key.front() != '#' && !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value);
+}
+
+// Opens an existing regular file for reading. O_NONBLOCK keeps a FIFO of that name from blocking
+// the open; it changes nothing for regular files.
+FileDescriptor OpenRegularFile(const Text& path, struct stat& info)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return FileDescriptor();
+    return file;
+}
+
+// The file a write has to replace: a symbolic link is followed, so that the link survives the
+// replacement. nullopt when the path cannot be resolved.
+std::optional<Text> ResolveTarget(const Text& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? std::optional<Text>(path) : std::nullopt;
+    if (!S_ISLNK(info.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return std::nullopt;
+    return Text(resolved);
+}
+
+} // namespace
+
+Text ReadIniValue(const Text& filePath, const Text& section, const Text& key)
+{
+    struct stat info {};
+    const FileDescriptor file = OpenRegularFile(filePath, info);
+    if (!file.IsOpen())
+        return {};
+    const std::optional<std::string> content = file.ReadToEnd();
+    if (!content)
+        return {};
+    Gb18030Codec codec;
+    const std::string_view value = IniScanner(*content).FindValue(
+        codec.Encode(IniScanner::TrimBlanks(section)), codec.Encode(IniScanner::TrimBlanks(key)));
+    return codec.Decode(value);
+}
+
+bool WriteIniValue(const Text& filePath, const Text& section, const Text& key, const Text& value)
+{
+    const std::string_view sectionName = IniScanner::TrimBlanks(section);
+    const std::string_view keyName = IniScanner::TrimBlanks(key);
+    if (!IsWritable(sectionName, keyName, value))
+        return false;
+    const std::optional<Text> target = ResolveTarget(filePath);
+    if (!target)
+        return false;
+
+    std::string content;
+    struct stat info {};
+    const bool exists = ::lstat(target->c_str(), &info) == 0;
+    if (exists) {
+        // A file the user may not write keeps its content, even though the directory would allow
+        // replacing it.
+        const FileDescriptor file = OpenRegularFile(*target, info);
+        if (!file.IsOpen() || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)
+            return false;
+        std::optional<std::string> read = file.ReadToEnd();
+        if (!read)
+            return false;
+        content = std::move(*read);
+    }
+
+    Gb18030Codec codec;
+    const IniScanner::Splice splice = IniScanner(content).PlanWrite(
+        codec.Encode(sectionName), codec.Encode(keyName), codec.Encode(value));
+    if (exists && std::string_view(content).substr(splice.begin, splice.end - splice.begin) == splice.replacement)
+        return true;
+
+    AtomicFileWriter writer(*target);
+    if (exists)
+        writer.CopyAttributes(info.st_mode, info.st_uid, info.st_gid);
+    const std::string_view bytes = content;
+    writer.Write(bytes.substr(0, splice.begin));
+    writer.Write(splice.replacement);
+    writer.Write(bytes.substr(splice.end));
+    return writer.Commit();
+}
