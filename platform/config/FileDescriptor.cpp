@@ -35,7 +35,7 @@ bool FileDescriptor::Close()
 std::optional<std::string> FileDescriptor::ReadToEnd() const
 {
     std::string content;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd_, &info) == 0 && info.st_size > 0)
         content.reserve(static_cast<std::size_t>(info.st_size));
     char chunk[1 << 16];

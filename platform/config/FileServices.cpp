@@ -52,6 +52,6 @@ Text GetRunDirectory()
 
 bool FileExists(const Text& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(path.c_str(), &info) == 0;
 }

@@ -12,8 +12,8 @@ iconv_t OpenConverter(const char* to, const char* from)
 {
     iconv_t handle = iconv_open(to, from);
     if (handle == failedHandle)
-        throw std::system_error(errno, std::generic_category(),
-            std::string("iconv cannot convert ") + from + " to " + to);
+        throw std::system_error(
+            errno, std::generic_category(), std::string("iconv cannot convert ") + from + " to " + to);
     return handle;
 }
 

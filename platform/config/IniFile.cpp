@@ -43,7 +43,7 @@ FileDescriptor OpenRegularFile(const Text& path, struct stat& info)
 // replacement. nullopt when the path cannot be resolved.
 std::optional<Text> ResolveTarget(const Text& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return errno == ENOENT ? std::optional<Text>(path) : std::nullopt;
     if (!S_ISLNK(info.st_mode))
@@ -58,7 +58,7 @@ std::optional<Text> ResolveTarget(const Text& path)
 
 Text ReadIniValue(const Text& filePath, const Text& section, const Text& key)
 {
-    struct stat info {};
+    struct stat info { };
     const FileDescriptor file = OpenRegularFile(filePath, info);
     if (!file.IsOpen())
         return {};
@@ -82,7 +82,7 @@ bool WriteIniValue(const Text& filePath, const Text& section, const Text& key, c
         return false;
 
     std::string content;
-    struct stat info {};
+    struct stat info { };
     const bool exists = ::lstat(target->c_str(), &info) == 0;
     if (exists) {
         // A file the user may not write keeps its content, even though the directory would allow
@@ -99,7 +99,8 @@ bool WriteIniValue(const Text& filePath, const Text& section, const Text& key, c
     Gb18030Codec codec;
     const IniScanner::Splice splice = IniScanner(content).PlanWrite(
         codec.Encode(sectionName), codec.Encode(keyName), codec.Encode(value));
-    if (exists && std::string_view(content).substr(splice.begin, splice.end - splice.begin) == splice.replacement)
+    if (exists
+        && std::string_view(content).substr(splice.begin, splice.end - splice.begin) == splice.replacement)
         return true;
 
     AtomicFileWriter writer(*target);

@@ -26,7 +26,10 @@ public:
     };
 
     // The scanner refers to `content` and must not outlive it.
-    explicit IniScanner(std::string_view content) : content_(content) {}
+    explicit IniScanner(std::string_view content)
+        : content_(content)
+    {
+    }
 
     // The key's value with any enclosing pair of matching quotes removed, cut to maxValueBytes without
     // splitting a character. Empty when the section or key is missing.

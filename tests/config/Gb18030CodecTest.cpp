@@ -69,10 +69,14 @@ TEST(Gb18030Codec, EncodesEachInvalidUtf8ByteAsReplacement)
 {
     Gb18030Codec codec;
     const std::string replacement = "\x84\x31\xA4\x37";
-    EXPECT_EQ(codec.Encode("a\xC0\xAF" "b"), "a" + replacement + replacement + "b");   // overlong
+    EXPECT_EQ(codec.Encode("a\xC0\xAF"
+                           "b"),
+        "a" + replacement + replacement + "b"); // overlong
     EXPECT_EQ(codec.Encode("\xED\xA0\x80"), replacement + replacement + replacement); // surrogate
-    EXPECT_EQ(codec.Encode("\xBF" "5"), replacement + "5");                           // stray trail byte
-    EXPECT_EQ(codec.Encode("5\xE8\xAF"), "5" + replacement + replacement);            // cut at the end
+    EXPECT_EQ(codec.Encode("\xBF"
+                           "5"),
+        replacement + "5"); // stray trail byte
+    EXPECT_EQ(codec.Encode("5\xE8\xAF"), "5" + replacement + replacement); // cut at the end
 }
 
 TEST(Gb18030Codec, ConvertsLongTextsWhole)

@@ -54,7 +54,7 @@ void PrintTo(const ReadCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ReadIniValueCase : public IniFile, public testing::WithParamInterface<ReadCase> {};
+class ReadIniValueCase : public IniFile, public testing::WithParamInterface<ReadCase> { };
 
 TEST_P(ReadIniValueCase, ReadsTheValue)
 {
@@ -66,7 +66,8 @@ TEST_P(ReadIniValueCase, ReadsTheValue)
 INSTANTIATE_TEST_SUITE_P(Rules, ReadIniValueCase,
     testing::Values(ReadCase { "plain", Gb("[语音设置]\r\n语速=5\r\n"), rateKey, "5" },
         ReadCase { "lfOnlyNoFinalBreak", Gb("[语音设置]\n音量=80"), volumeKey, "80" },
-        ReadCase { "sectionAndKeyIgnoreCase", Gb("[Voice Settings]\r\nRATE=5\r\n"), "rate", "5", "voice SETTINGS" },
+        ReadCase {
+            "sectionAndKeyIgnoreCase", Gb("[Voice Settings]\r\nRATE=5\r\n"), "rate", "5", "voice SETTINGS" },
         ReadCase { "mixedNameIgnoresCase", Gb("[语音Ab]\r\n键Cd=x\r\n"), "键cD", "x", "语音aB" },
         // 丄 is 81 41 and 乤 is 81 61: their trail bytes are 'A' and 'a', yet the characters differ.
         ReadCase { "trailBytesAreNotLetters", Gb("[丄]\r\n乤=x\r\n"), "丄", "", "乤" },
@@ -94,15 +95,19 @@ INSTANTIATE_TEST_SUITE_P(Rules, ReadIniValueCase,
         ReadCase { "emptyValue", Gb("[语音设置]\r\n语速=\r\n"), rateKey, "" },
         ReadCase { "emptyFile", "", rateKey, "" }, ReadCase { "missingFile", std::nullopt, rateKey, "" },
         ReadCase { "firstDuplicateKey", Gb("[语音设置]\r\n语速=1\r\n语速=2\r\n"), rateKey, "1" },
-        ReadCase { "firstDuplicateSection", Gb("[语音设置]\r\n语速=1\r\n[语音设置]\r\n语速=2\r\n"), rateKey, "1" },
+        ReadCase {
+            "firstDuplicateSection", Gb("[语音设置]\r\n语速=1\r\n[语音设置]\r\n语速=2\r\n"), rateKey, "1" },
         ReadCase { "laterDuplicateSectionIgnored", Gb("[语音设置]\r\n语速=1\r\n[语音设置]\r\n音量=2\r\n"),
             volumeKey, "" },
-        ReadCase { "outside936", Gb("[语音设置]\r\n当前语音库=Tiếng Việt 😀 𠀀\r\n"), voiceKey,
-            "Tiếng Việt 😀 𠀀" },
-        ReadCase { "invalidBytesInValue", Gb("[语音设置]\r\n当前语音库=") + "a\x80\xFF" "b\x81\r\n", voiceKey,
-            "a\uFFFD\uFFFDb\uFFFD" },
-        ReadCase { "invalidBytesElsewhere", "\x80\xFF\x81\r\n" + Gb("[语音设置]\r\n") + "\x81=\x80\r\n" + Gb("语速=5"),
-            rateKey, "5" }),
+        ReadCase {
+            "outside936", Gb("[语音设置]\r\n当前语音库=Tiếng Việt 😀 𠀀\r\n"), voiceKey, "Tiếng Việt 😀 𠀀" },
+        ReadCase { "invalidBytesInValue",
+            Gb("[语音设置]\r\n当前语音库=")
+                + "a\x80\xFF"
+                  "b\x81\r\n",
+            voiceKey, "a\uFFFD\uFFFDb\uFFFD" },
+        ReadCase { "invalidBytesElsewhere",
+            "\x80\xFF\x81\r\n" + Gb("[语音设置]\r\n") + "\x81=\x80\r\n" + Gb("语速=5"), rateKey, "5" }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(IniFile, ReadsNothingFromADirectoryOfThatName)
@@ -124,10 +129,12 @@ TEST_F(IniFile, ThreeWritesCreateTheSettingsFile)
     ASSERT_TRUE(WriteIniValue(Path(), section, rateKey, "-2"));
     ASSERT_TRUE(WriteIniValue(Path(), section, volumeKey, "80"));
     EXPECT_EQ(Hex(Bytes()),
-        "5B D3 EF D2 F4 C9 E8 D6 C3 5D 0D 0A "                                          // [语音设置]
-        "B5 B1 C7 B0 D3 EF D2 F4 BF E2 3D " + Hex("Chinese (Mandarin)") + " 0D 0A " // 当前语音库=
-        "D3 EF CB D9 3D 2D 32 0D 0A "                                                   // 语速=-2
-        "D2 F4 C1 BF 3D 38 30 0D 0A");                                                  // 音量=80
+        "5B D3 EF D2 F4 C9 E8 D6 C3 5D 0D 0A " // [语音设置]
+        "B5 B1 C7 B0 D3 EF D2 F4 BF E2 3D "
+            + Hex("Chinese (Mandarin)")
+            + " 0D 0A " // 当前语音库=
+              "D3 EF CB D9 3D 2D 32 0D 0A " // 语速=-2
+              "D2 F4 C1 BF 3D 38 30 0D 0A"); // 音量=80
     EXPECT_EQ(scratch.Listing(), "config.ini ");
     EXPECT_EQ(ReadIniValue(Path(), section, voiceKey), "Chinese (Mandarin)");
     EXPECT_EQ(ReadIniValue(Path(), section, rateKey), "-2");
@@ -192,7 +199,7 @@ void PrintTo(const WriteCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class WriteIniValueCase : public IniFile, public testing::WithParamInterface<WriteCase> {};
+class WriteIniValueCase : public IniFile, public testing::WithParamInterface<WriteCase> { };
 
 TEST_P(WriteIniValueCase, ChangesOnlyTheKeyLine)
 {
@@ -209,11 +216,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, WriteIniValueCase,
             Gb("[语音设置]\n语速=-10\n音量=1\n") },
         WriteCase { "replaceWithEmpty", Gb("[语音设置]\r\n当前语音库=v\r\n"), voiceKey, "",
             Gb("[语音设置]\r\n当前语音库=\r\n") },
-        WriteCase { "replaceOtherCase", "[Voice]\r\nRATE=1\r\n", "rate", "2", "[Voice]\r\nrate=2\r\n", "VOICE" },
+        WriteCase {
+            "replaceOtherCase", "[Voice]\r\nRATE=1\r\n", "rate", "2", "[Voice]\r\nrate=2\r\n", "VOICE" },
         WriteCase { "unchangedValue", Gb("[语音设置]\r\n 语速 = 5 \r\n"), rateKey, "5",
             Gb("[语音设置]\r\n语速=5\r\n") },
-        WriteCase { "keyAfterLastKey", Gb("[语音设置]\r\n语速=1\r\n\r\n; note\r\n[其他]\na=b\n"), volumeKey, "5",
-            Gb("[语音设置]\r\n语速=1\r\n音量=5\r\n\r\n; note\r\n[其他]\na=b\n") },
+        WriteCase { "keyAfterLastKey", Gb("[语音设置]\r\n语速=1\r\n\r\n; note\r\n[其他]\na=b\n"), volumeKey,
+            "5", Gb("[语音设置]\r\n语速=1\r\n音量=5\r\n\r\n; note\r\n[其他]\na=b\n") },
         WriteCase { "keyIntoEmptySection", Gb("[语音设置]\n[其他]\n"), volumeKey, "5",
             Gb("[语音设置]\n音量=5\n[其他]\n") },
         WriteCase { "keyAfterUnterminatedLine", Gb("[语音设置]\r\n语速=1"), volumeKey, "5",
@@ -222,14 +230,16 @@ INSTANTIATE_TEST_SUITE_P(Rules, WriteIniValueCase,
             Gb("[其他]\r\na=b\r\n[语音设置]\r\n音量=5\r\n") },
         WriteCase { "sectionAfterUnterminatedLine", Gb("[其他]\na=b"), volumeKey, "5",
             Gb("[其他]\na=b\n[语音设置]\n音量=5\n") },
-        WriteCase { "sectionWhenOnlyGlobalKeys", "a=b", volumeKey, "5", "a=b\r\n" + Gb("[语音设置]\r\n音量=5\r\n") },
-        WriteCase { "firstDuplicateSection", Gb("[语音设置]\r\n语速=1\r\n[语音设置]\r\n音量=2\r\n"), volumeKey,
-            "5", Gb("[语音设置]\r\n语速=1\r\n音量=5\r\n[语音设置]\r\n音量=2\r\n") },
+        WriteCase {
+            "sectionWhenOnlyGlobalKeys", "a=b", volumeKey, "5", "a=b\r\n" + Gb("[语音设置]\r\n音量=5\r\n") },
+        WriteCase { "firstDuplicateSection", Gb("[语音设置]\r\n语速=1\r\n[语音设置]\r\n音量=2\r\n"),
+            volumeKey, "5", Gb("[语音设置]\r\n语速=1\r\n音量=5\r\n[语音设置]\r\n音量=2\r\n") },
         WriteCase { "firstDuplicateKey", Gb("[语音设置]\r\n语速=1\r\n语速=2\r\n"), rateKey, "3",
             Gb("[语音设置]\r\n语速=3\r\n语速=2\r\n") },
         WriteCase { "valueOutside936", Gb("[语音设置]\r\n当前语音库=\r\n"), voiceKey, "Tiếng Việt 😀 𠀀",
-            Gb("[语音设置]\r\n当前语音库=") + "Ti\x81\x36\x83\x35ng Vi\x81\x36\x84\x33t \x94\x39\xFC\x36 "
-                "\x95\x32\x82\x36\r\n" },
+            Gb("[语音设置]\r\n当前语音库=")
+                + "Ti\x81\x36\x83\x35ng Vi\x81\x36\x84\x33t \x94\x39\xFC\x36 "
+                  "\x95\x32\x82\x36\r\n" },
         WriteCase { "blanksAndQuotesKept", "", voiceKey, " 'v' ", Gb("[语音设置]\r\n当前语音库= 'v' \r\n"),
             section, "v" }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -262,7 +272,7 @@ void PrintTo(const LengthCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ValueLengthCase : public IniFile, public testing::WithParamInterface<LengthCase> {};
+class ValueLengthCase : public IniFile, public testing::WithParamInterface<LengthCase> { };
 
 // Writes keep the whole value; reads give at most 10,239 of the file's bytes, and never half a character.
 TEST_P(ValueLengthCase, ReadsAtMost10239Bytes)
@@ -304,7 +314,7 @@ TEST_F(IniFile, KeepsPermissionsAndFollowsLinks)
     ASSERT_TRUE(WriteIniValue(Path(), section, rateKey, "2"));
     EXPECT_TRUE(std::filesystem::is_symlink(Path()));
     EXPECT_EQ(scratch.Read("real/target.ini"), Gb("[语音设置]\r\n语速=2\r\n"));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(scratch.PathOf("real/target.ini").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(scratch.Listing(), "config.ini real ");
@@ -341,7 +351,7 @@ void PrintTo(const PermissionCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class PermissionDenied : public IniFile, public testing::WithParamInterface<PermissionCase> {};
+class PermissionDenied : public IniFile, public testing::WithParamInterface<PermissionCase> { };
 
 // A save that may not write fails and leaves the file exactly as it was, with no stray files.
 TEST_P(PermissionDenied, WriteFailsAndChangesNothing)
@@ -387,7 +397,7 @@ TEST_F(IniFile, KillDuringWriteLeavesOldOrNewFile)
         // Let a few writes complete, a different number each round, then kill the next one.
         // A replaced file is a new inode; its change time tells it apart should the number be reused.
         const auto identity = [this] {
-            struct stat info {};
+            struct stat info { };
             ::stat(Path().c_str(), &info);
             return std::tuple(info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
         };
@@ -405,7 +415,8 @@ TEST_F(IniFile, KillDuringWriteLeavesOldOrNewFile)
         ::waitpid(writer, nullptr, 0);
         EXPECT_EQ(replacements, round);
         const std::string content = Bytes();
-        EXPECT_TRUE(content == one || content == two) << "round " << round << ": " << content.size() << " bytes";
+        EXPECT_TRUE(content == one || content == two)
+            << "round " << round << ": " << content.size() << " bytes";
         EXPECT_EQ(ReadIniValue(Path(), section, rateKey).size(), 1u);
     }
 }

@@ -17,7 +17,7 @@ void PrintTo(const NumberCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class TextToIntCase : public testing::TestWithParam<NumberCase> {};
+class TextToIntCase : public testing::TestWithParam<NumberCase> { };
 
 TEST_P(TextToIntCase, LoadsAsThisValue)
 {
@@ -33,18 +33,21 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextToIntCase,
         NumberCase { "twoSigns", "--5", 0 }, NumberCase { "blankAfterSign", "- 5", 0 },
         NumberCase { "fullWidthMinusFive", "－５", -5 }, NumberCase { "fullWidthDigits", "１２３", 123 },
         NumberCase { "fullWidthPlus", "＋８", 8 }, NumberCase { "mixedWidth", "1２3", 123 },
-        NumberCase { "ideographicSpace", "　　15", 15 },
-        NumberCase { "fullWidthTildeStops", "～5", 0 }, NumberCase { "starStops", "☆5", 0 },
-        NumberCase { "hanStops", "五5", 0 }, NumberCase { "digitsThenHan", "5个", 5 },
+        NumberCase { "ideographicSpace", "　　15", 15 }, NumberCase { "fullWidthTildeStops", "～5", 0 },
+        NumberCase { "starStops", "☆5", 0 }, NumberCase { "hanStops", "五5", 0 },
+        NumberCase { "digitsThenHan", "5个", 5 },
         // The four-byte form of these characters holds ASCII digits, which must not count.
         NumberCase { "fourByteStops", "😀5", 0 }, NumberCase { "fourByteAfterSign", "-ế1", 0 },
-        NumberCase { "digitsThenFourByte", "12😀3", 12 },
-        NumberCase { "wrapsModulo2Pow32", "4294967297", 1 }, NumberCase { "max", "2147483647", INT32_MAX },
-        NumberCase { "min", "-2147483648", INT32_MIN }, NumberCase { "maxPlusOneWraps", "2147483648", INT32_MIN },
-        NumberCase { "leadingZeros", "007", 7 }, NumberCase { "invalidUtf8", "\xFF" "5", 0 }),
+        NumberCase { "digitsThenFourByte", "12😀3", 12 }, NumberCase { "wrapsModulo2Pow32", "4294967297", 1 },
+        NumberCase { "max", "2147483647", INT32_MAX }, NumberCase { "min", "-2147483648", INT32_MIN },
+        NumberCase { "maxPlusOneWraps", "2147483648", INT32_MIN }, NumberCase { "leadingZeros", "007", 7 },
+        NumberCase { "invalidUtf8",
+            "\xFF"
+            "5",
+            0 }),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-class IntToTextCase : public testing::TestWithParam<NumberCase> {};
+class IntToTextCase : public testing::TestWithParam<NumberCase> { };
 
 TEST_P(IntToTextCase, WritesPlainDecimal)
 {

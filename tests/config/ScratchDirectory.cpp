@@ -33,7 +33,8 @@ ScratchDirectory::~ScratchDirectory()
 
 void ScratchDirectory::Write(std::string_view name, std::string_view bytes) const
 {
-    std::ofstream(PathOf(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(PathOf(name), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ScratchDirectory::Read(std::string_view name) const
