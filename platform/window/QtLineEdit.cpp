@@ -45,12 +45,14 @@ bool QtLineEdit::Accepts(QChar character) const
         || (character >= u'0' && character <= u'9');
 }
 
-// Printable characters outside the accepted set are dropped without a sound; control keys and the
-// clipboard shortcuts produce no printable text and pass. Pasted text is not looked at.
+// Printable characters outside the accepted set are dropped without a sound. Control keys pass,
+// and so does whatever is pressed with Ctrl or Alt (the clipboard shortcuts): that types nothing,
+// whatever text a platform attaches to it. Pasted text is not looked at.
 void QtLineEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString typedText = event->text();
-    if (!typedText.isEmpty() && !std::all_of(typedText.begin(), typedText.end(), [this](QChar c) { return Accepts(c); })) {
+    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!shortcut && !std::all_of(typedText.begin(), typedText.end(), [this](QChar c) { return Accepts(c); })) {
         event->accept();
         return;
     }

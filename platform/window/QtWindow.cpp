@@ -337,7 +337,7 @@ bool QtWindow::RouteKey(QObject* receiver, const QKeyEvent& event)
         return false;
     const HandlerScope scope(*this);
     const KeyDownHandler keyDown = handler->second;
-    return keyDown(VirtualKeyCode(key, modifiers), KeyModifierFlags(modifiers)) == KeyAnswer::Discard;
+    return keyDown(VirtualKeyCode(key, modifiers), KeyModifierFlags(key, modifiers)) == KeyAnswer::Discard;
 }
 
 void QtWindow::MoveFocus(bool forward)

@@ -59,8 +59,14 @@ int VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers)
     return found != std::end(keyCodes) ? found->second : 0;
 }
 
-int KeyModifierFlags(Qt::KeyboardModifiers modifiers)
+int KeyModifierFlags(int qtKey, Qt::KeyboardModifiers modifiers)
 {
+    if (qtKey == Qt::Key_Control)
+        modifiers |= Qt::ControlModifier;
+    else if (qtKey == Qt::Key_Shift)
+        modifiers |= Qt::ShiftModifier;
+    else if (qtKey == Qt::Key_Alt)
+        modifiers |= Qt::AltModifier;
     return (modifiers.testFlag(Qt::ControlModifier) ? 1 : 0) + (modifiers.testFlag(Qt::ShiftModifier) ? 2 : 0)
         + (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
 }

@@ -8,5 +8,6 @@
 // Enter is 13 on both keyboards. A key without a code gives 0.
 int VirtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
-// 1 for Ctrl, 2 for Shift, 4 for Alt, added.
-int KeyModifierFlags(Qt::KeyboardModifiers modifiers);
+// 1 for Ctrl, 2 for Shift, 4 for Alt, added. A modifier key counts as held while it is pressed,
+// whether or not the platform reports it so for its own press.
+int KeyModifierFlags(int qtKey, Qt::KeyboardModifiers modifiers);
