@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/speech/EspeakSynthesizer.h"
+#include "platform/speech/SpeechEngine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+class PulseAudioOutput;
+class WavFileWriter;
+
+// The speech engine over libespeak-ng, playing through PulseAudio.
+//
+// One worker thread, owned by the engine and joined by its destructor, makes every call into the
+// library; the other members may be called from any thread and only hand work over. The worker
+// synthesises in pieces of at most a few kilobytes (SpeechSegmenter) and streams each piece's
+// audio to the sound server or the file as it is made, so speech starts as soon for a long text
+// as for a short one and memory stays bounded. Each job carries the voice, rate and volume in
+// force when it was handed over.
+//
+// Mandarin: in libespeak-ng 1.51 the voice "Chinese (Mandarin, latin as English)" (cmn) reads Han
+// characters as their pinyin spelled in English. With that voice, runs of Han characters are
+// spoken with "Chinese (Mandarin, latin as Pinyin)" instead, which reads them right, and the
+// other runs with cmn itself, which reads Latin words as English (the pinyin voice would read
+// "an" or "she" as pinyin). Switching costs about 0.2 ms per run. The Cantonese voices read Han
+// correctly and need no help.
+//
+// A file job waiting while speech plays gets the worker within a few milliseconds: the speech
+// stops at the next write, the file is rendered, and the speech then resumes from the last word
+// it had begun, so no text is lost; the listener hears a pause (and the word's start again).
+class EspeakEngine final : public SpeechEngine {
+public:
+    // Null when the library cannot be loaded (no data) or another engine holds it.
+    static std::unique_ptr<EspeakEngine> Start();
+    ~EspeakEngine() override;
+
+    std::vector<Text> VoiceDescriptions() override;
+    bool SelectVoice(std::size_t index) override;
+    void SetRate(int rate) override;
+    void SetVolume(int volume) override;
+    bool Speak(const Text& text) override;
+    bool SpeakToFile(const Text& text, const Text& fileName) override;
+
+    // -10..10 to the library's words per minute: 0 is its normal 175, +10 three times as fast
+    // (525; above 450 the library speeds the sound up itself), -10 its slowest, 80 (2.2 times
+    // as slow; it treats anything lower as 80). Geometric in between, so each step changes the
+    // duration by the same factor on each side.
+    static int WordsPerMinute(int rate);
+
+private:
+    struct Utterance {
+        std::string voice; // library identifier; empty for its default
+        std::string hanVoice; // identifier for runs of Han characters; empty to read them with `voice`
+        int wordsPerMinute = 175;
+        int volume = 100;
+    };
+    struct SpeechJob {
+        Text text;
+        Utterance utterance;
+        std::size_t resumeAt = 0; // byte offset where speaking continues
+    };
+    struct FileJob {
+        const Text& text;
+        Utterance utterance;
+        WavFileWriter& writer;
+        bool done = false;
+        bool ok = false;
+    };
+    enum class PlayResult { Finished, Yielded, OutputLost, Stopped };
+
+    EspeakEngine() = default;
+    void Run(std::promise<bool> started);
+    void LearnVoices(const EspeakSynthesizer& synthesizer);
+    void RunFileJob(std::unique_lock<std::mutex>& lock, EspeakSynthesizer& synthesizer);
+    void RunSpeechJob(std::unique_lock<std::mutex>& lock, EspeakSynthesizer& synthesizer);
+    PlayResult Play(EspeakSynthesizer& synthesizer, SpeechJob& job, PulseAudioOutput& output);
+    bool Render(EspeakSynthesizer& synthesizer, const FileJob& job);
+    Utterance CurrentUtterance() const; // with mutex_ held
+    static EspeakSynthesizer::Settings SettingsFor(const Utterance& utterance, bool han);
+
+    // Fixed once the worker has started.
+    std::vector<Text> descriptions_;
+    std::vector<std::string> identifiers_;
+    std::vector<std::string> hanVoices_;
+    int sampleRate_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable workAvailable_;
+    std::condition_variable fileDone_;
+    std::optional<std::size_t> voice_;
+    int wordsPerMinute_ = 175;
+    int volume_ = 100;
+    std::deque<SpeechJob> speech_;
+    FileJob* file_ = nullptr;
+    bool stopping_ = false;
+    // Present whenever speech is queued; made by Speak, dropped by the worker when the queue has
+    // played out or the connection is lost.
+    std::unique_ptr<PulseAudioOutput> output_;
+
+    // Read by the synthesis callbacks, which must not take the mutex.
+    std::atomic<bool> stopRequested_ { false };
+    std::atomic<bool> fileWaiting_ { false };
+
+    std::mutex fileCallers_; // one file job at a time
+    std::thread worker_; // last, so that it starts after and stops before everything else
+};
