@@ -1,9 +1,7 @@
 #include "platform/speech/ETextToSpeech.h"
 
 #include "platform/speech/SpeechEngine.h"
-
-#include <algorithm>
-#include <string_view>
+#include "platform/speech/VoiceMatching.h"
 
 namespace {
 constexpr std::int32_t kMinRate = -10;
@@ -11,14 +9,6 @@ constexpr std::int32_t kMaxRate = 10;
 constexpr std::int32_t kMinVolume = 0;
 constexpr std::int32_t kMaxVolume = 100;
 constexpr int kPlainTextMode = 0;
-
-// Only the single-byte letters A-Z: the bytes of multi-byte characters stay as they are.
-Text LowerAsciiLetters(Text text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
 }
 
 ETextToSpeech::ETextToSpeech() = default;
@@ -33,17 +23,9 @@ bool ETextToSpeech::Create()
     if (!engine_)
         return false;
 
-    const std::vector<Text> descriptions = engine_->VoiceDescriptions();
-    for (std::size_t i = 0; i < descriptions.size(); ++i) {
-        // A voice without a readable description has an empty one and takes no part.
-        if (descriptions[i].empty())
-            continue;
-        const Text lowered = LowerAsciiLetters(descriptions[i]);
-        if (lowered.find("chinese") != Text::npos || lowered.find("中文") != Text::npos) {
-            engine_->SelectVoice(i);
-            break;
-        }
-    }
+    // Without a match the engine keeps its own default voice.
+    if (const std::optional<std::size_t> voice = voice_matching::FindInitialVoice(engine_->VoiceDescriptions()))
+        engine_->SelectVoice(*voice);
     return true;
 }
 
@@ -59,13 +41,10 @@ std::vector<Text> ETextToSpeech::GetVoiceList() const
 
 bool ETextToSpeech::SetVoice(const Text& description)
 {
-    if (!engine_ || description.empty())
+    if (!engine_)
         return false;
-    const std::vector<Text> descriptions = engine_->VoiceDescriptions();
-    const auto match = std::find(descriptions.begin(), descriptions.end(), description);
-    if (match == descriptions.end())
-        return false;
-    return engine_->SelectVoice(static_cast<std::size_t>(match - descriptions.begin()));
+    const std::optional<std::size_t> voice = voice_matching::FindVoice(engine_->VoiceDescriptions(), description);
+    return voice && engine_->SelectVoice(*voice);
 }
 
 bool ETextToSpeech::SetRate(std::int32_t rate)

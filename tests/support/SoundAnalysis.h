@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// Measures on 16-bit audio, for telling speech from silence in recordings and rendered files.
+namespace sound {
+
+// A sample louder than this is sound; the engine's silence is exact zeros, its speech peaks far
+// above.
+constexpr int kSilenceThreshold = 64;
+
+int Peak(std::span<const std::int16_t> samples);
+std::optional<std::size_t> FirstAbove(std::span<const std::int16_t> samples, int threshold);
+std::optional<std::size_t> LastAbove(std::span<const std::int16_t> samples, int threshold);
+// From the first to the last sample above the threshold, in samples; 0 for silence.
+std::size_t SoundingLength(std::span<const std::int16_t> samples, int threshold = kSilenceThreshold);
+
+}
