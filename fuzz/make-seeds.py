@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs under corpus/. Run from anywhere; rerun after changing the input layouts.
+
+The INI targets' layout (see support/IniFuzzCase.h): flags, section pick, key pick, stretch, path
+kind, then the section, the key and (for writes) the value as a length byte and bytes, then the file.
+"""
+import pathlib
+
+HERE = pathlib.Path(__file__).resolve().parent
+GB = lambda s: s.encode("gb18030")
+SECTION, VOICE, RATE, VOLUME = GB("语音设置"), GB("当前语音库"), GB("语速"), GB("音量")
+RAW, GB_NAME, PICK, PICK_SWAPPED = 0, 1, 2, 3
+REGULAR, PRIVATE, MISSING, LINK, DIRECTORY = range(5)
+
+
+def flags(section, key, padded=False, gb_value=False, stretched=False):
+    return section | key << 2 | padded << 4 | gb_value << 5 | stretched << 6
+
+
+def ini_case(flag, file, section=b"", key=b"", value=None, picks=(0, 0), stretch=39, path=REGULAR):
+    data = bytes([flag, picks[0], picks[1], stretch, path])
+    for piece in (section, key) + (() if value is None else (value,)):
+        data += bytes([len(piece)]) + piece
+    return data + file
+
+
+SETTINGS = b"[" + SECTION + b"]\r\n" + VOICE + b"=Microsoft Huihui Desktop\r\n" + RATE + b"=-2\r\n" + VOLUME + b"=80\r\n"
+MIXED = (b"; settings\n[Other]\nkey=1\n[" + SECTION + b"]\n  " + RATE + b" = \" 5 \" \n" + VOLUME
+         + b"='7'\n#" + VOICE + b"=x\n[" + SECTION + b"]\n" + VOICE + b"=second\n")
+TRAIL_BRACKET = b"[\x81]x] \r\nk\x81]=v\x81]\r\n"
+FOUR_BYTE = b"[\x81\x30\x81\x30]\n\x95\x32\x82\x36=\x84\x31\xA4\x37\x95\x32\x82\x36\n"
+UNTERMINATED_CR = b"[s]\r\nk=v\r"
+LONG = b"[s]\nk=\"\x00\xD3\xEF\x00\"\n"
+
+read_seeds = {
+    "settings-rate": ini_case(flags(PICK, PICK), SETTINGS, picks=(0, 1)),
+    "settings-voice-swapped-case": ini_case(flags(PICK_SWAPPED, PICK), SETTINGS),
+    "mixed-quotes-blanks-comments": ini_case(flags(PICK, PICK, padded=True), MIXED, picks=(1, 1)),
+    "ascii-case": ini_case(flags(RAW, RAW), b"[Voice]\nVolume = 3\n", b"voice", b"VOLUME"),
+    "trail-byte-bracket": ini_case(flags(GB_NAME, GB_NAME), TRAIL_BRACKET, b"\x81]x", b"k\x81]"),
+    "four-byte-names": ini_case(flags(PICK, PICK), FOUR_BYTE),
+    "unterminated-cr": ini_case(flags(RAW, RAW), UNTERMINATED_CR, b"s", b"k"),
+    "long-value": ini_case(flags(RAW, RAW, stretched=True), LONG, b"s", b"k", stretch=41),
+    "long-value-odd": ini_case(flags(RAW, RAW, stretched=True), b"[s]\nk=a\x00\xD3\xEF\x00\n", b"s", b"k", stretch=39),
+    "missing-file": ini_case(flags(RAW, RAW), b"", b"s", b"k", path=MISSING),
+    "directory": ini_case(flags(RAW, RAW), b"", b"s", b"k", path=DIRECTORY),
+    "symbolic-link": ini_case(flags(PICK, PICK), SETTINGS, path=LINK),
+}
+
+write_seeds = {
+    "replace-rate": ini_case(flags(PICK, PICK), SETTINGS, value=b"-3", picks=(0, 1)),
+    "add-key": ini_case(flags(RAW, RAW), b"[" + SECTION + b"]\n" + RATE + b"=1\n\n; end\n",
+                        "语音设置".encode(), "音量".encode(), b"100"),
+    "add-section-unterminated": ini_case(flags(RAW, RAW), b"[Other]\nx=1", b"New", b"key", b"value"),
+    "add-section-cr-end": ini_case(flags(RAW, RAW), UNTERMINATED_CR, b"t", b"k", b"v"),
+    "create-file": ini_case(flags(RAW, RAW), b"", "语音设置".encode(), "当前语音库".encode(), b"Huihui", path=MISSING),
+    "through-link": ini_case(flags(PICK, PICK, padded=True), MIXED, value=b"x", picks=(1, 1), path=LINK),
+    "private-file": ini_case(flags(PICK_SWAPPED, PICK), SETTINGS, value=b"", path=PRIVATE),
+    "long-value": ini_case(flags(RAW, RAW, gb_value=True, stretched=True), b"[s]\r\n", b"s", b"k",
+                           b"\x00\xD3\xEF\x00", stretch=40),
+    "quoted-value": ini_case(flags(RAW, RAW), b"[s]\nk=1\n", b"s", b"k", b"' spaced '"),
+    "key-with-equals": ini_case(flags(RAW, RAW), SETTINGS, b"s", b"a=b", b"v"),
+    "section-with-bracket": ini_case(flags(RAW, RAW), SETTINGS, b"a]b", b"k", b"v"),
+    "line-break-in-value": ini_case(flags(RAW, RAW), SETTINGS, b"s", b"k", b"a\r\nb"),
+    "trail-byte-bracket": ini_case(flags(GB_NAME, GB_NAME, gb_value=True), TRAIL_BRACKET, b"\x81]x", b"k\x81]",
+                                   b"\x95\x32\x82\x36"),
+    "directory": ini_case(flags(RAW, RAW), b"", b"s", b"k", b"v", path=DIRECTORY),
+}
+
+gb18030_seeds = {
+    "ascii": b"Hello, world",
+    "settings-names": SECTION + VOICE + RATE + VOLUME,
+    "four-byte": b"\x81\x30\x81\x30\x95\x32\x82\x36\x84\x31\xA4\x37\xE3\x32\x9A\x35",
+    "cut-off": b"a\x81\x30\x81",
+    "stray-bytes": b"\x80\xFF\x81\x7F\xD3",
+    "utf8": "语音 € · \U00020000 \ufffd".encode(),
+    "bad-utf8": b"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE8\xAF",
+}
+
+text_to_int_seeds = {
+    "decimal-point": b"12.7",
+    "percent": b"80%",
+    "plus": b"+5",
+    "letters": b"abc",
+    "full-width-minus-five": "－５".encode(),
+    "wraps": b"4294967297",
+    "minimum": b" \t-2147483648",
+    "stray-gbk": b"\xA3\xAD\xA3",
+}
+
+file_filter_seeds = {
+    "wav": b"*.wav",
+    "pairs": b"Text|*.txt|All files|*.*||",
+    "one-pair": b"Sound|*.wav",
+    "empty-first": b"|*.wav|x|y",
+    "blanks": b" \t\r\n",
+    "empty-pattern-middle": b"a||b|c",
+    "trailing-blanks": b"d|p \t",
+}
+
+for target, seeds in {"ini_read": read_seeds, "ini_write_roundtrip": write_seeds, "gb18030": gb18030_seeds,
+                      "text_to_int": text_to_int_seeds, "file_filter": file_filter_seeds}.items():
+    folder = HERE / "corpus" / target
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in seeds.items():
+        (folder / name).write_bytes(data)
