@@ -19,6 +19,16 @@ std::string CaseName(const testing::TestParamInfo<Case>& tested)
     return tested.param.name;
 }
 
+// Cases print as their names, not as bytes.
+template <class Case>
+concept NamedCase = requires(const Case& c) { c.name; };
+
+template <NamedCase Case>
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 struct SanitizeCase {
     const char* name;
     std::string input;

@@ -38,4 +38,19 @@ std::size_t SoundingLength(std::span<const std::int16_t> samples, int threshold)
     return first && last ? *last - *first + 1 : 0;
 }
 
+std::vector<Burst> Bursts(std::span<const std::int16_t> samples, std::size_t minGap, int threshold)
+{
+    std::vector<Burst> bursts;
+    std::optional<std::size_t> lastSound;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(int(samples[i])) <= threshold)
+            continue;
+        if (!lastSound || i - *lastSound > minGap)
+            bursts.push_back({ i, i + 1 });
+        bursts.back().end = i + 1;
+        lastSound = i;
+    }
+    return bursts;
+}
+
 }
