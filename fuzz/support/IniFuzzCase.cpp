@@ -46,11 +46,11 @@ std::string Stretch(std::string_view bytes, std::size_t length)
     std::string_view filler = bytes.substr(first + 1, second - first - 1);
     if (filler.empty())
         filler = "v";
-    std::string stretched(bytes.substr(0, first));
-    while (stretched.size() < first + length)
-        stretched.append(filler.substr(0, first + length - stretched.size()));
-    stretched.append(bytes.substr(second + 1));
-    return stretched;
+    std::string repeated(filler);
+    while (repeated.size() < length)
+        repeated += repeated;
+    repeated.resize(length);
+    return std::string(bytes.substr(0, first)) + repeated + std::string(bytes.substr(second + 1));
 }
 
 // Names as a quick look at the file sees them: what follows '[' up to the first ']' byte, and what
