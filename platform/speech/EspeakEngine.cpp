@@ -209,6 +209,18 @@ void EspeakEngine::RunFileJob(std::unique_lock<std::mutex>& lock, EspeakSynthesi
 
 void EspeakEngine::RunSpeechJob(std::unique_lock<std::mutex>& lock, EspeakSynthesizer& synthesizer)
 {
+    if (!output_) {
+        // The connection was lost after this speech was queued: once more, else it goes too.
+        lock.unlock();
+        std::unique_ptr<PulseAudioOutput> reopened = PulseAudioOutput::Open(sampleRate_);
+        lock.lock();
+        if (!output_)
+            output_ = std::move(reopened);
+        if (!output_) {
+            speech_.clear();
+            return;
+        }
+    }
     SpeechJob job = std::move(speech_.front());
     speech_.pop_front();
     PulseAudioOutput& output = *output_;
@@ -224,20 +236,16 @@ void EspeakEngine::RunSpeechJob(std::unique_lock<std::mutex>& lock, EspeakSynthe
             lock.unlock();
             const bool connected = output.Drain();
             lock.lock();
-            if (!connected) {
-                speech_.clear();
+            if (!connected || speech_.empty())
                 output_.reset();
-            } else if (speech_.empty()) {
-                output_.reset();
-            }
         }
         break;
     case PlayResult::Yielded:
         speech_.push_front(std::move(job));
         break;
     case PlayResult::OutputLost:
-        // The server has gone: what was queued for it goes too, and the next Speak connects anew.
-        speech_.clear();
+        // The server has gone, and the rest of this text with it. Speech queued behind it may
+        // have been handed over just before the loss showed; it gets one new connection.
         output_.reset();
         break;
     case PlayResult::Stopped:

@@ -99,8 +99,8 @@ private:
     std::deque<SpeechJob> speech_;
     FileJob* file_ = nullptr;
     bool stopping_ = false;
-    // Present whenever speech is queued; made by Speak, dropped by the worker when the queue has
-    // played out or the connection is lost.
+    // Made by Speak (or by the worker, once, after a lost connection); dropped by the worker when
+    // the queue has played out or the connection is lost.
     std::unique_ptr<PulseAudioOutput> output_;
 
     // Read by the synthesis callbacks, which must not take the mutex.
