@@ -11,7 +11,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QSlider>
+#include <QProxyStyle>
+#include <QScopeGuard>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTest>
 
@@ -19,6 +22,19 @@
 #include <vector>
 
 namespace {
+// A desktop style whose sliders jump to a left click.
+class JumpingSliderStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 const QString windowName = QStringLiteral("ChoiceWindow");
 const char* const comboName = "选择声音1";
 const char* const sliderName = "滑块条1";
@@ -229,8 +245,12 @@ void ComboSliderTest::keysRaisePositionChanged()
     QCOMPARE(Slider().GetPosition(), expected);
 }
 
+// Also where the desktop's style would have the slider jump to the click.
 void ComboSliderTest::clickBesideTheThumbPages()
 {
+    const QString formerStyle = QApplication::style()->name();
+    QApplication::setStyle(new JumpingSliderStyle(QStyleFactory::create(formerStyle)));
+    const auto restoreStyle = qScopeGuard([&formerStyle] { QApplication::setStyle(formerStyle); });
     Load();
     Slider().SetPosition(50);
     QSlider* slider = SliderWidget();

@@ -42,6 +42,7 @@ private slots:
     void focusStartsInFirstOfTabOrder();
     void modalWindowDisablesTheOthers();
     void destroyWaitsForTheRunningHandler();
+    void windowOutlivesItsRunningHandler();
     void closingDestroysAtOnce_data();
     void closingDestroysAtOnce();
 
@@ -329,6 +330,40 @@ void WindowTest::destroyWaitsForTheRunningHandler()
     QVERIFY(handlerEnded);
     QVERIFY(shownAfterDestroy);
     QVERIFY(window && window->isVisible());
+    QTRY_VERIFY(window.isNull());
+}
+
+// A handler that destroys its window and then shows a message box: the box's event loop takes up
+// the destruction, the window disappears, but the object stays until the handler has returned.
+void WindowTest::windowOutlivesItsRunningHandler()
+{
+    Window* loaded = nullptr;
+    QPointer<QWidget> window;
+    bool hiddenDuringBox = false;
+    bool aliveAfterBox = false;
+    WindowDefinition definition = MakeSampleWindow();
+    definition.created = [&](Window& created) { loaded = &created; };
+    for (ControlDefinition& control : definition.controls) {
+        if (control.name == "确定") {
+            control.clicked = [&] {
+                library_->Destroy(*loaded);
+                library_->ShowMessageBox("已保存", 64);
+                aliveAfterBox = !window.isNull();
+            };
+        }
+    }
+    library_->LoadWindow(definition, Modality::Modeless);
+    window = ShownWindow(QStringLiteral("SampleWindow"));
+    QVERIFY(window);
+    ModalAnswerer answerer;
+    answerer.On<QMessageBox>([&](QMessageBox* box) {
+        QTRY_VERIFY(!window || !window->isVisible());
+        hiddenDuringBox = true;
+        box->buttons().first()->click();
+    });
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("确定")), Qt::LeftButton);
+    QVERIFY(hiddenDuringBox);
+    QVERIFY(aliveAfterBox);
     QTRY_VERIFY(window.isNull());
 }
 
