@@ -1,6 +1,7 @@
 #include "platform/window/FatalError.h"
 
 #include "platform/window/QtText.h"
+#include "platform/window/ShutDownHook.h"
 #include "platform/window/StyledMessageBox.h"
 
 #include <QApplication>
@@ -32,17 +33,18 @@ Text FatalErrorText(const Text& message, int code)
     return text;
 }
 
-// The registered clean-up routines live in the WindowLibrary and run only from its EndProgram,
-// so ending the process here leaves them uncalled, as a fatal error must. The windows go with the
-// process; they are not taken down one by one, since the error may have struck in the middle of
-// Qt's own work on them.
+// Without a box to show (no application yet, or a call from another thread) the text goes to the
+// error output. The running library then ends the program without its clean-up routines.
 void FatalError(const Text& message, int code)
 {
     const Text text = FatalErrorText(message, code);
     const auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (application && QThread::currentThread() == application->thread())
+    const bool onInterfaceThread = application && QThread::currentThread() == application->thread();
+    if (onInterfaceThread)
         ShowStyledMessageBox(ToQString(text), errorIconOkButton, QStringLiteral("错误"), nullptr);
     else
         std::fputs(text.c_str(), stderr);
+    if (const ShutDownHook* hook = onInterfaceThread ? ShutDownHook::Find() : nullptr)
+        hook->EndWithoutCleanUp(-1);
     std::exit(-1);
 }

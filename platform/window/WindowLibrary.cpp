@@ -4,6 +4,7 @@
 #include "platform/window/FatalError.h"
 #include "platform/window/QtText.h"
 #include "platform/window/QtWindow.h"
+#include "platform/window/ShutDownHook.h"
 #include "platform/window/SliderClickStyle.h"
 #include "platform/window/StyledMessageBox.h"
 #include "platform/window/WindowDisabler.h"
@@ -51,6 +52,7 @@ struct WindowLibrary::Impl {
     std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<QTranslator> qtTranslator;
     std::unique_ptr<SliderClickStyle> sliderStyle;
+    std::unique_ptr<ShutDownHook> shutDownHook;
     std::vector<CleanUp> cleanUps;
     // Every window made and not yet deleted, gone ones included.
     std::vector<QPointer<QtWindow>> windows;
@@ -118,6 +120,25 @@ struct WindowLibrary::Impl {
         for (const QPointer<QtWindow>& window : std::exchange(windows, {}))
             delete window.data();
     }
+
+    // The orderly end. Qt itself goes too when it is the library's: left to the process's exit,
+    // its global objects would be torn down under a live application.
+    [[noreturn]] void End(int exitCode)
+    {
+        ending = true;
+        // Taken out of the list first: a clean-up routine that ends the program itself does not
+        // run the routines a second time.
+        for (const CleanUp& cleanUp : std::exchange(cleanUps, {}))
+            cleanUp.run();
+        DeleteWindows();
+        shutDownHook.reset();
+        if (qtTranslator)
+            QCoreApplication::removeTranslator(qtTranslator.get());
+        qtTranslator.reset();
+        sliderStyle.reset();
+        ownApplication.reset();
+        std::exit(exitCode);
+    }
 };
 
 WindowLibrary::WindowLibrary(int& argc, char** argv)
@@ -141,12 +162,17 @@ WindowLibrary::WindowLibrary(int& argc, char** argv)
     if (QFile::exists(programIcon))
         QApplication::setWindowIcon(QIcon(programIcon));
     impl_->sliderStyle = std::make_unique<SliderClickStyle>();
+    impl_->shutDownHook = std::make_unique<ShutDownHook>(QCoreApplication::instance(), [impl = impl_.get()](int exitCode) {
+        impl->cleanUps.clear();
+        impl->End(exitCode);
+    });
 }
 
 WindowLibrary::~WindowLibrary()
 {
     impl_->ending = true;
     impl_->DeleteWindows();
+    impl_->shutDownHook.reset();
     if (impl_->qtTranslator)
         QCoreApplication::removeTranslator(impl_->qtTranslator.get());
 }
@@ -202,11 +228,5 @@ void WindowLibrary::RunEventLoop()
 
 void WindowLibrary::EndProgram(int exitCode)
 {
-    impl_->ending = true;
-    // Taken out of the list first: a clean-up routine that ends the program itself does not run
-    // the routines a second time.
-    for (const Impl::CleanUp& cleanUp : std::exchange(impl_->cleanUps, {}))
-        cleanUp.run();
-    impl_->DeleteWindows();
-    std::exit(exitCode);
+    impl_->End(exitCode);
 }
