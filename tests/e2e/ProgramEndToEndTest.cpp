@@ -1,0 +1,174 @@
+// The real program in a real X session: start-up, the two speech actions, the ways out.
+
+#include "tests/e2e/RunningProgram.h"
+#include "tests/support/PulseSandbox.h"
+#include "tests/support/SoundAnalysis.h"
+#include "tests/support/SoundRecorder.h"
+#include "tests/support/XvfbSandbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString mainTitle = QStringLiteral("文本转语音");
+// Qt's save dialog, in Chinese where Qt's translations are installed.
+const QString saveDialogTitle = QStringLiteral("(另存为|Save As)");
+
+using namespace std::chrono_literals;
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ProgramEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display_.IsRunning()) << "Xvfb did not start";
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert(QStringLiteral("DISPLAY"), display_.Display());
+    }
+
+    // Saves a picture of the display for people to look at; the file name says what it shows.
+    void SaveScreenshot(const QString& name) const
+    {
+        const QString folder = QStringLiteral(TTS_ARTIFACT_DIR);
+        QDir().mkpath(folder);
+        QProcess grab;
+        grab.setProcessEnvironment(environment_);
+        grab.start(QStringLiteral(TTS_SCREEN_GRAB_PATH), { folder + QLatin1Char('/') + name });
+        grab.waitForFinished(10000);
+    }
+
+    XvfbSandbox display_;
+    QProcessEnvironment environment_;
+};
+
+TEST_F(ProgramEndToEndTest, ShowsTheMainWindowCentredAndEndsWithEscape)
+{
+    RunningProgram program;
+    program.Start(environment_);
+    const QString window = program.WaitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << program.Output().toStdString();
+    // Without a window manager there is no frame: the window's outer size is its own.
+    const QRect geometry = program.Geometry(window);
+    EXPECT_EQ(geometry, QRect((1280 - 552) / 2, (1024 - 511) / 2, 552, 511));
+    program.Type(QStringLiteral("你好，世界"));
+    SaveScreenshot(QStringLiteral("main-window.png"));
+    program.Keys({ QStringLiteral("Escape") });
+    EXPECT_EQ(program.ExitCode(), 0);
+}
+
+TEST_F(ProgramEndToEndTest, ExitFromTheFileMenuEndsWithZero)
+{
+    RunningProgram program;
+    program.Start(environment_);
+    const QString window = program.WaitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty());
+    const QRect geometry = program.Geometry(window);
+    program.ClickAt(geometry.left() + 20, geometry.top() + 10); // "文件" at the start of the menu bar
+    program.Keys({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return") });
+    EXPECT_EQ(program.ExitCode(), 0);
+}
+
+TEST_F(ProgramEndToEndTest, GenerateFileWritesTheConfirmedNameFollowedByWav)
+{
+    RunningProgram program;
+    program.Start(environment_);
+    const QString window = program.WaitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty());
+    program.Type(QStringLiteral("你好"));
+    program.Keys({ QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space") });
+    ASSERT_FALSE(program.WaitForWindow(saveDialogTitle).isEmpty());
+    const QString chosen = program.Folder() + QStringLiteral("/greeting");
+    program.Keys({ QStringLiteral("ctrl+a") });
+    program.Type(chosen);
+    program.Keys({ QStringLiteral("Return") });
+    ASSERT_TRUE(program.WaitForWindowGone(saveDialogTitle));
+    // The file is complete once the program answers again: Escape then ends it.
+    program.Focus(window);
+    program.Keys({ QStringLiteral("Escape") });
+    EXPECT_EQ(program.ExitCode(30000), 0);
+    const QByteArray wav = ReadFile(chosen + QStringLiteral(".wav"));
+    ASSERT_GE(wav.size(), 44);
+    EXPECT_TRUE(wav.startsWith("RIFF"));
+    EXPECT_EQ(wav.mid(8, 4), QByteArray("WAVE"));
+    EXPECT_GT(wav.size(), 22050) << "about half a second of speech or more was expected";
+    EXPECT_FALSE(QFile::exists(chosen));
+}
+
+// The settings beside the program are in force for the first utterance: its volume decides
+// whether "试听" is heard.
+struct ListenCase {
+    const char* name;
+    QByteArray volume;
+    bool heard;
+};
+
+class ListenEndToEndTest : public ProgramEndToEndTest, public ::testing::WithParamInterface<ListenCase> { };
+
+TEST_P(ListenEndToEndTest, ListenPlaysTheTypedTextAtTheSavedVolume)
+{
+    PulseSandbox sound;
+    ASSERT_TRUE(sound.IsRunning()) << sound.Error();
+    for (const auto& [name, value] : sound.Environment())
+        environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
+    SoundRecorder recorder(sound, (QDir::tempPath() + QStringLiteral("/listen-%1.wav")
+                                      .arg(QCoreApplication::applicationPid())).toStdString());
+
+    RunningProgram program;
+    QFile settings(program.SettingsFile());
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    // "[语音设置]", "当前语音库=", "语速=0", "音量=" in the file's encoding.
+    settings.write(QByteArray::fromHex("5bd3efd2f4c9e8d6c35d0d0ab5b1c7b0d3efd2f4bfe23d0d0ad3efcbd93d300d0ad2f4c1bf3d")
+        + GetParam().volume + "\r\n");
+    settings.close();
+    program.Start(environment_);
+    ASSERT_FALSE(program.WaitForWindow(mainTitle).isEmpty());
+    program.Type(QStringLiteral("你好，世界。"));
+    program.Keys({ QStringLiteral("Tab"), QStringLiteral("space") });
+
+    const bool heard = recorder.WaitUntil(
+        [](auto samples) { return sound::Peak(samples) > 4 * sound::kSilenceThreshold; }, GetParam().heard ? 20s : 4s);
+    EXPECT_EQ(heard, GetParam().heard);
+    program.Keys({ QStringLiteral("Escape") });
+    EXPECT_EQ(program.ExitCode(), 0);
+    recorder.Stop();
+    QFile::remove(QString::fromStdString(recorder.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, ListenEndToEndTest,
+    ::testing::Values(ListenCase { "Volume100", "100", true }, ListenCase { "Volume0", "0", false }),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST_F(ProgramEndToEndTest, WithoutSpeechDataWarnsBeforeTheMainWindowAndStillRuns)
+{
+    QTemporaryDir emptyData;
+    environment_.insert(QStringLiteral("ESPEAK_DATA_PATH"), emptyData.path());
+    RunningProgram program;
+    program.Start(environment_);
+    const QString warning = program.WaitForWindow(QStringLiteral("信息："));
+    ASSERT_FALSE(warning.isEmpty()) << program.Output().toStdString();
+    EXPECT_TRUE(program.WaitForWindow(mainTitle, 300).isEmpty()) << "the warning comes before the main window";
+    SaveScreenshot(QStringLiteral("no-voice-warning.png"));
+    program.Focus(warning);
+    program.Keys({ QStringLiteral("Return") });
+    ASSERT_FALSE(program.WaitForWindow(mainTitle).isEmpty());
+    program.Keys({ QStringLiteral("Escape") });
+    EXPECT_EQ(program.ExitCode(), 0);
+}
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

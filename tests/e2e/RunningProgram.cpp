@@ -1,0 +1,119 @@
+#include "tests/e2e/RunningProgram.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+RunningProgram::RunningProgram()
+{
+    const QString program = QStringLiteral(TTS_PROGRAM_PATH);
+    QFile::copy(program, folder_.filePath(QStringLiteral("texttospeech")));
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+void RunningProgram::Start(const QProcessEnvironment& environment)
+{
+    environment_ = environment;
+    environment_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process_.setProcessEnvironment(environment_);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    // Started from elsewhere, so that settings beside the program are found by its own location.
+    process_.setWorkingDirectory(QStringLiteral("/"));
+    process_.start(folder_.filePath(QStringLiteral("texttospeech")), {});
+    process_.waitForStarted(5000);
+}
+
+QString RunningProgram::Xdotool(const QStringList& arguments) const
+{
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(environment_);
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.waitForFinished(10000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+QString RunningProgram::WaitForWindow(const QString& title, int milliseconds) const
+{
+    QDeadlineTimer deadline(milliseconds);
+    const QString pattern = QLatin1Char('^') + title + QLatin1Char('$');
+    while (!deadline.hasExpired()) {
+        const QString found = Xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), pattern });
+        if (!found.isEmpty())
+            return found.section(QLatin1Char('\n'), 0, 0);
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+bool RunningProgram::WaitForWindowGone(const QString& title, int milliseconds) const
+{
+    QDeadlineTimer deadline(milliseconds);
+    const QString pattern = QLatin1Char('^') + title + QLatin1Char('$');
+    while (!deadline.hasExpired()) {
+        if (Xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
+                .isEmpty())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QRect RunningProgram::Geometry(const QString& windowId) const
+{
+    // "X=.. Y=.. WIDTH=.. HEIGHT=.." with --shell.
+    const QString shell = Xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId });
+    QRect geometry;
+    for (const QString& line : shell.split(QLatin1Char('\n'))) {
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (line.startsWith(QStringLiteral("X=")))
+            geometry.moveLeft(value.toInt());
+        else if (line.startsWith(QStringLiteral("Y=")))
+            geometry.moveTop(value.toInt());
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            geometry.setWidth(value.toInt());
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            geometry.setHeight(value.toInt());
+    }
+    return geometry;
+}
+
+void RunningProgram::Focus(const QString& windowId) const
+{
+    Xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId });
+}
+
+void RunningProgram::Keys(const QStringList& keys) const
+{
+    Xdotool(QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60") } + keys);
+}
+
+void RunningProgram::Type(const QString& text) const
+{
+    // Characters outside the keymap are typed through a keycode remapped for each one; with less
+    // time between them the client can read a character under the previous mapping.
+    Xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), text });
+}
+
+void RunningProgram::ClickAt(int x, int y) const
+{
+    Xdotool({ QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+        QStringLiteral("1") });
+}
+
+int RunningProgram::ExitCode(int milliseconds)
+{
+    if (!process_.waitForFinished(milliseconds) && process_.state() != QProcess::NotRunning)
+        return -2;
+    output_ = QString::fromUtf8(process_.readAll());
+    if (process_.exitStatus() == QProcess::CrashExit)
+        return -3;
+    return process_.exitCode();
+}
