@@ -40,8 +40,10 @@ EspeakEngine::~EspeakEngine()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        stopRequested_ = true;
+        if (output_)
+            output_->Interrupt();
     }
-    stopRequested_ = true;
     workAvailable_.notify_all();
     if (worker_.joinable())
         worker_.join();
@@ -139,6 +141,8 @@ bool EspeakEngine::SpeakToFile(const Text& text, const Text& fileName)
         FileJob job { text, CurrentUtterance(), *writer };
         file_ = &job;
         fileWaiting_ = true;
+        if (output_)
+            output_->Interrupt(); // a write may wait for the sound server
         workAvailable_.notify_all();
         fileDone_.wait(lock, [&] { return job.done; });
         if (!job.ok)
@@ -224,6 +228,7 @@ void EspeakEngine::RunSpeechJob(std::unique_lock<std::mutex>& lock, EspeakSynthe
     SpeechJob job = std::move(speech_.front());
     speech_.pop_front();
     PulseAudioOutput& output = *output_;
+    output.ClearInterrupt(); // the requests it served have been seen: flags tell of newer ones
     lock.unlock();
     const PlayResult result = Play(synthesizer, job, output);
     lock.lock();
@@ -233,10 +238,11 @@ void EspeakEngine::RunSpeechJob(std::unique_lock<std::mutex>& lock, EspeakSynthe
         if (speech_.empty() && !file_ && !stopping_) {
             // The queue has played out: let the last sound be heard, then release the stream
             // (and with it the sound device) unless more speech came meanwhile.
+            // An interrupted drain cuts at most the last 20 ms, the silence that ends the text.
             lock.unlock();
-            const bool connected = output.Drain();
+            const PulseAudioOutput::Result drained = output.Drain();
             lock.lock();
-            if (!connected || speech_.empty())
+            if (speech_.empty() || drained == PulseAudioOutput::Result::Failed)
                 output_.reset();
         }
         break;

@@ -7,9 +7,9 @@
 class PulseAudioOutput;
 
 // Plays one piece of synthesis as it is made. It stops the synthesis when asked to stop, when a
-// file job is waiting for the worker, or when the connection is lost, checking between writes of
-// a few milliseconds so that no request waits long. It remembers the last word whose sound has
-// begun to play, where interrupted speech resumes without losing a word.
+// file job is waiting for the worker (the output's wait is interrupted then), or when the
+// connection is lost. It remembers the last word whose sound has begun to play, where
+// interrupted speech resumes without losing a word.
 class PlaybackSink final : public EspeakSynthesizer::Sink {
 public:
     PlaybackSink(PulseAudioOutput& output, const std::atomic<bool>& stop, const std::atomic<bool>& yield);
