@@ -509,12 +509,14 @@ TEST_F(SpeechPlaybackTest, DestroyDuringLongSpeechStopsIt)
     EXPECT_EQ(sound::Peak(std::span(samples).last(kRate)), 0) << "the last second must be silent";
 }
 
-// A file job while speech plays gets the worker, and the speech goes on afterwards.
-TEST_F(SpeechPlaybackTest, SpeakToFileWhileSpeakingThenSpeechGoesOn)
+// A file job while speech plays gets the worker; the speech then goes on from the word it had
+// reached, so it is heard in full (the word it stopped in twice at most).
+TEST_F(SpeechPlaybackTest, SpeakToFileWhileSpeakingThenSpeechGoesOnInFull)
 {
     Text text;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 4; ++i)
         text += kEnglishSentence + " ";
+    const std::size_t reference = sound::SoundingLength(Render(text).Samples());
     ASSERT_TRUE(tts_.Speak(0, text));
     ASSERT_TRUE(recorder_->WaitUntil([](auto samples) { return LouderThan(samples, 10000); }, 20s));
 
@@ -524,11 +526,13 @@ TEST_F(SpeechPlaybackTest, SpeakToFileWhileSpeakingThenSpeechGoesOn)
     ASSERT_TRUE(file);
     EXPECT_GT(sound::SoundingLength(file->Samples()), std::size_t(kRate));
 
-    const std::size_t heard = recorder_->Samples().size();
-    EXPECT_TRUE(recorder_->WaitUntil(
-        [heard](std::span<const std::int16_t> samples) {
-            return samples.size() > heard && LouderThan(samples.subspan(heard), 10000);
-        },
-        20s));
+    const auto finished = [](std::span<const std::int16_t> samples) {
+        const std::optional<std::size_t> last = sound::LastAbove(samples, sound::kSilenceThreshold);
+        return last && samples.size() > *last + kRate;
+    };
+    ASSERT_TRUE(recorder_->WaitUntil(finished, 40s));
+    const std::size_t played = sound::SoundingLength(recorder_->Samples());
+    EXPECT_GE(double(played), 0.97 * double(reference)) << "speech was lost";
+    EXPECT_LE(played, reference + 2 * kRate);
 }
 }
