@@ -41,6 +41,8 @@ struct SeenDialog {
     QString selectedNameFilter;
     QStringList listedPatterns;
     QString proposed;
+    QString title;
+    QString defaultSuffix;
 };
 
 SeenDialog Look(QFileDialog* dialog)
@@ -54,6 +56,8 @@ SeenDialog Look(QFileDialog* dialog)
     if (auto* model = dialog->findChild<QFileSystemModel*>())
         seen.listedPatterns = model->nameFilters();
     seen.proposed = dialog->selectedFiles().value(0);
+    seen.title = dialog->windowTitle();
+    seen.defaultSuffix = dialog->defaultSuffix();
     return seen;
 }
 
@@ -174,6 +178,11 @@ void CommonDlgTest::saveDialogConfirmsAndKeepsTheName()
     // The entry shows its description only, and lists every file.
     QCOMPARE(first.selectedNameFilter, QStringLiteral("*.wav"));
     QCOMPARE(first.listedPatterns, QStringList { QStringLiteral("*") });
+    QCOMPARE(first.defaultSuffix, QString());
+    QFileDialog plainSaveDialog;
+    plainSaveDialog.setOption(QFileDialog::DontUseNativeDialog);
+    plainSaveDialog.setAcceptMode(QFileDialog::AcceptSave);
+    QCOMPARE(first.title, plainSaveDialog.windowTitle());
 
     QVERIFY(Dialog().Open());
     QCOMPARE(second.proposed, chosen);

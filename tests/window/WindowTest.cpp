@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -40,6 +42,7 @@ private slots:
     void menuItemsRaiseSelected();
     void createdRunsBeforeShowing();
     void focusStartsInFirstOfTabOrder();
+    void modalWindowDisablesTheOthers_data();
     void modalWindowDisablesTheOthers();
     void destroyWaitsForTheRunningHandler();
     void windowOutlivesItsRunningHandler();
@@ -65,6 +68,8 @@ void WindowTest::libraryPreparesTheProgram()
 {
     QCOMPARE(QDir::currentPath(), QCoreApplication::applicationDirPath());
     QCOMPARE(QApplication::font().families().value(0), QStringLiteral("Noto Sans CJK SC"));
+    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
+        QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
     QVERIFY(!QApplication::quitOnLastWindowClosed());
     // This test carries the program's resources, icon included.
     QVERIFY(!QApplication::windowIcon().isNull());
@@ -258,10 +263,18 @@ void WindowTest::focusStartsInFirstOfTabOrder()
     QTRY_COMPARE(QApplication::focusWidget(), edit);
 }
 
+void WindowTest::modalWindowDisablesTheOthers_data()
+{
+    QTest::addColumn<bool>("byHandler");
+    QTest::newRow("closed by its close button") << false;
+    QTest::newRow("destroyed by its own handler") << true;
+}
+
 // A modal window disables every other window of the program for as long as it exists, gives
 // each its former state back, and only then does LoadWindow return.
 void WindowTest::modalWindowDisablesTheOthers()
 {
+    QFETCH(bool, byHandler);
     WindowDefinition main = MakeSampleWindow();
     main.menu = { { "文件", "设置", {} } };
     library_->LoadWindow(main, Modality::Modeless);
@@ -286,12 +299,21 @@ void WindowTest::modalWindowDisablesTheOthers()
     bool returned = false;
     WindowDefinition settings = MakeSampleWindow();
     settings.name = "ModalWindow";
+    Window* modalWindow = nullptr;
+    settings.created = [&modalWindow](Window& created) { modalWindow = &created; };
+    for (ControlDefinition& control : settings.controls) {
+        if (control.name == "取消")
+            control.clicked = [&] { library_->Destroy(*modalWindow); };
+    }
     ModalAnswerer answerer;
     answerer.On<QWidget>([&](QWidget* modal) {
         seen = { mainWindow->isEnabled(), disabledWindow->isEnabled(), modal->isEnabled(), modal->windowType(),
                  modal->windowHandle()->transientParent() == mainWindow->windowHandle() };
         QVERIFY(!returned);
-        modal->windowHandle()->close();
+        if (byHandler)
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("取消")), Qt::LeftButton);
+        else
+            modal->windowHandle()->close();
     });
     library_->LoadWindow(settings, Modality::Modal);
     returned = true;
