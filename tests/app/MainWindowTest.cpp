@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -215,6 +216,35 @@ private slots:
         QVERIFY(FindVisibleTopLevel(mainWindow)->isEnabled());
         QVERIFY(!FindVisibleTopLevel(QStringLiteral("SettingsWindow")));
         CloseMainWindow();
+    }
+
+    // A rate the engine cannot take, put into the file by hand, leaves the normal rate in force.
+    void savedRateOutsideTheRangeIsIgnoredAtEveryUtterance()
+    {
+        QTemporaryDir folder;
+        auto renderedSize = [&](const char* rate) {
+            WriteIniValue(SettingsFilePath(), "语音设置", "语速", rate);
+            WriteIniValue(SettingsFilePath(), "语音设置", "音量", "100");
+            ReleaseAppState(appState_);
+            InitAppState(appState_);
+            MainWindow window(*library_, appState_);
+            Open(window);
+            QWidget* box = TextBox();
+            for (QChar character : QStringLiteral("中华人民共和国成立于一九四九年。"))
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(character), Qt::NoModifier);
+            const QString chosen = folder.filePath(QString::fromLatin1(rate));
+            AnswerSaveDialog(chosen);
+            FindControl<QAbstractButton>(mainWindow, QStringLiteral("生成文件"))->click();
+            CloseMainWindow();
+            return QFileInfo(chosen + QStringLiteral(".wav")).size();
+        };
+        const double normal = double(renderedSize("0"));
+        const double outOfRange = double(renderedSize("15"));
+        const double fastest = double(renderedSize("10"));
+        QVERIFY(normal > 22050);
+        // espeak-ng's renderings of one text vary by about 1 % in length.
+        QVERIFY2(qAbs(outOfRange / normal - 1.0) < 0.05, qPrintable(QString::number(outOfRange / normal)));
+        QVERIFY2(fastest / normal < 0.7, qPrintable(QString::number(fastest / normal)));
     }
 
     void generateFileWritesTheConfirmedNameWithWavAppended()

@@ -148,6 +148,63 @@ INSTANTIATE_TEST_SUITE_P(Volumes, ListenEndToEndTest,
     ::testing::Values(ListenCase { "Volume100", "100", true }, ListenCase { "Volume0", "0", false }),
     [](const auto& tested) { return std::string(tested.param.name); });
 
+// Settings chosen in "设置" are saved, survive a restart and are in force for the next utterance.
+TEST_F(ProgramEndToEndTest, SettingsChosenInTheWindowSurviveARestart)
+{
+    PulseSandbox sound;
+    ASSERT_TRUE(sound.IsRunning()) << sound.Error();
+    for (const auto& [name, value] : sound.Environment())
+        environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
+
+    RunningProgram program;
+    program.Start(environment_);
+    const QString window = program.WaitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty());
+    const QRect geometry = program.Geometry(window);
+    program.ClickAt(geometry.left() + 20, geometry.top() + 10);
+    program.Keys({ QStringLiteral("Down"), QStringLiteral("Return") });
+    // The settings window has no title; it is the one visible window besides the main window.
+    QString settings;
+    for (int attempt = 0; attempt < 100 && settings.isEmpty(); ++attempt) {
+        for (const QString& candidate : program.VisibleWindows(QStringLiteral(".*")))
+            if (candidate != window && program.Geometry(candidate).size() == QSize(351, 253))
+                settings = candidate;
+    }
+    ASSERT_FALSE(settings.isEmpty());
+    program.Focus(settings);
+    SaveScreenshot(QStringLiteral("settings-window.png"));
+    // Voice box: type-ahead to the first Chinese voice, the Mandarin one (a blank would open the
+    // list); rate box: "5"; then on to the volume box.
+    program.Type(QStringLiteral("Chinese"));
+    program.Keys({ QStringLiteral("Tab") });
+    program.Type(QStringLiteral("5"));
+    program.Keys({ QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+        QStringLiteral("ctrl+a") });
+    program.Type(QStringLiteral("80"));
+    program.Keys({ QStringLiteral("Return") });
+    program.Focus(window);
+    program.Keys({ QStringLiteral("Escape") });
+    EXPECT_EQ(program.ExitCode(), 0);
+
+    const QByteArray expected = QByteArray::fromHex("5bd3efd2f4c9e8d6c35d0d0ab5b1c7b0d3efd2f4bfe23d")
+        + "Chinese (Mandarin, latin as English)\r\n" + QByteArray::fromHex("d3efcbd93d") + "5\r\n"
+        + QByteArray::fromHex("d2f4c1bf3d") + "80\r\n";
+    EXPECT_EQ(ReadFile(program.SettingsFile()).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+
+    SoundRecorder recorder(sound, (QDir::tempPath() + QStringLiteral("/restart-%1.wav")
+                                      .arg(QCoreApplication::applicationPid())).toStdString());
+    program.Start(environment_);
+    ASSERT_FALSE(program.WaitForWindow(mainTitle).isEmpty());
+    program.Type(QStringLiteral("你好"));
+    program.Keys({ QStringLiteral("Tab"), QStringLiteral("space") });
+    EXPECT_TRUE(recorder.WaitUntil(
+        [](auto samples) { return sound::Peak(samples) > 4 * sound::kSilenceThreshold; }, 20s));
+    program.Keys({ QStringLiteral("Escape") });
+    EXPECT_EQ(program.ExitCode(), 0);
+    recorder.Stop();
+    QFile::remove(QString::fromStdString(recorder.Path()));
+}
+
 TEST_F(ProgramEndToEndTest, WithoutSpeechDataWarnsBeforeTheMainWindowAndStillRuns)
 {
     QTemporaryDir emptyData;

@@ -39,15 +39,20 @@ QString RunningProgram::Xdotool(const QStringList& arguments) const
     return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
 
+QStringList RunningProgram::VisibleWindows(const QString& title) const
+{
+    const QString pattern = QLatin1Char('^') + title + QLatin1Char('$');
+    return Xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QString RunningProgram::WaitForWindow(const QString& title, int milliseconds) const
 {
     QDeadlineTimer deadline(milliseconds);
-    const QString pattern = QLatin1Char('^') + title + QLatin1Char('$');
     while (!deadline.hasExpired()) {
-        const QString found = Xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--name"), pattern });
+        const QStringList found = VisibleWindows(title);
         if (!found.isEmpty())
-            return found.section(QLatin1Char('\n'), 0, 0);
+            return found.first();
         QThread::msleep(50);
     }
     return {};
@@ -56,10 +61,8 @@ QString RunningProgram::WaitForWindow(const QString& title, int milliseconds) co
 bool RunningProgram::WaitForWindowGone(const QString& title, int milliseconds) const
 {
     QDeadlineTimer deadline(milliseconds);
-    const QString pattern = QLatin1Char('^') + title + QLatin1Char('$');
     while (!deadline.hasExpired()) {
-        if (Xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
-                .isEmpty())
+        if (VisibleWindows(title).isEmpty())
             return true;
         QThread::msleep(50);
     }

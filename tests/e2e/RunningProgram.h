@@ -22,6 +22,8 @@ public:
     void Start(const QProcessEnvironment& environment);
     // The id of the visible window with exactly this title, or empty after the deadline.
     QString WaitForWindow(const QString& title, int milliseconds = 15000) const;
+    // The ids of the visible windows with exactly this title, now.
+    QStringList VisibleWindows(const QString& title) const;
     QRect Geometry(const QString& windowId) const;
     bool WaitForWindowGone(const QString& title, int milliseconds = 10000) const;
 
