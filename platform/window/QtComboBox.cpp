@@ -1,6 +1,7 @@
 #include "platform/window/QtComboBox.h"
 
 #include "platform/window/QtText.h"
+#include "platform/window/TallerItemDelegate.h"
 
 #include <QAbstractItemView>
 
@@ -12,6 +13,8 @@ QtComboBox::QtComboBox(int dropDownHeight, QWidget* parent)
 {
     setEditable(false);
     setInsertPolicy(QComboBox::InsertAtBottom);
+    // The combo box does not own its delegate; as a child the delegate goes with it.
+    setItemDelegate(new TallerItemDelegate(this));
 }
 
 // QComboBox selects the first item that goes into an empty box; the box keeps what it had.

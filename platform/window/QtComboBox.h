@@ -6,7 +6,8 @@
 
 // A drop-down list whose items can only be chosen, kept in the order they are added. It starts
 // without a selection, and adding items does not select one. The opened list hangs below the
-// field, and field and list together are at most dropDownHeight pixels tall.
+// field, and field and list together are at most dropDownHeight pixels tall; its items are one
+// pixel taller than the style's list items.
 class QtComboBox final : public QComboBox, public ComboBox {
     Q_OBJECT
 

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <memory>
@@ -189,6 +190,10 @@ void ComboSliderTest::openedListHangsBelowTheField()
     QTRY_VERIFY(list->isVisible());
     QCOMPARE(list->geometry().top(), combo->mapToGlobal(QPoint(0, combo->height())).y());
     QCOMPARE(list->height(), 160 - combo->height());
+    QStyleOptionViewItem option;
+    option.initFrom(combo->view());
+    const int styleItemHeight = QStyledItemDelegate().sizeHint(option, combo->model()->index(0, 0)).height();
+    QCOMPARE(combo->view()->sizeHintForRow(0), styleItemHeight + 1);
     combo->hidePopup();
 }
 
