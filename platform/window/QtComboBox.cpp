@@ -51,6 +51,8 @@ void QtComboBox::showPopup()
     if (popup == window())
         return;
     const int listHeight = std::max(dropDownHeight_ - height(), view()->sizeHintForRow(0));
+    // A list cut to that height scrolls, so it shows a scroll bar where the style would not.
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const QPoint below = mapToGlobal(QPoint(0, height()));
     popup->setGeometry(below.x(), below.y(), std::max(width(), popup->width()), std::min(popup->height(), listHeight));
 }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QSlider>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QStyleFactory>
@@ -190,6 +191,7 @@ void ComboSliderTest::openedListHangsBelowTheField()
     QTRY_VERIFY(list->isVisible());
     QCOMPARE(list->geometry().top(), combo->mapToGlobal(QPoint(0, combo->height())).y());
     QCOMPARE(list->height(), 160 - combo->height());
+    QTRY_VERIFY(combo->view()->verticalScrollBar()->isVisible());
     QStyleOptionViewItem option;
     option.initFrom(combo->view());
     const int styleItemHeight = QStyledItemDelegate().sizeHint(option, combo->model()->index(0, 0)).height();
