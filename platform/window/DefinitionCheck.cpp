@@ -15,7 +15,8 @@ bool TakesFocus(ControlKind kind)
 
 bool IsSound(const SliderRange& range)
 {
-    return range.minimum <= range.maximum && range.lineStep > 0 && range.pageStep > 0 && range.tickInterval >= 0;
+    return range.minimum <= range.maximum && range.lineStep > 0 && range.pageStep > 0
+        && range.tickInterval >= 0;
 }
 }
 
@@ -37,8 +38,9 @@ bool IsBuildable(const WindowDefinition& definition)
     std::set<std::string, std::less<>> ordered;
     for (const std::string& name : definition.tabOrder) {
         const auto control = std::find_if(definition.controls.begin(), definition.controls.end(),
-                                           [&name](const ControlDefinition& c) { return c.name == name; });
-        if (control == definition.controls.end() || !TakesFocus(control->kind) || !ordered.insert(name).second)
+            [&name](const ControlDefinition& c) { return c.name == name; });
+        if (control == definition.controls.end() || !TakesFocus(control->kind)
+            || !ordered.insert(name).second)
             return false;
     }
     return true;

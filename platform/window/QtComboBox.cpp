@@ -54,5 +54,6 @@ void QtComboBox::showPopup()
     // A list cut to that height scrolls, so it shows a scroll bar where the style would not.
     view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const QPoint below = mapToGlobal(QPoint(0, height()));
-    popup->setGeometry(below.x(), below.y(), std::max(width(), popup->width()), std::min(popup->height(), listHeight));
+    popup->setGeometry(
+        below.x(), below.y(), std::max(width(), popup->width()), std::min(popup->height(), listHeight));
 }

@@ -26,13 +26,15 @@ void QtFileDialog::accept()
     const QFileInfo file(chosen.first());
     if (!file.isDir()) {
         if (!file.absoluteDir().exists()) {
-            ShowStyledMessageBox(QStringLiteral("文件夹“%1”不存在。\n请检查路径是否正确。").arg(file.absolutePath()),
-                                 warningIconOkButton, windowTitle(), this);
+            ShowStyledMessageBox(
+                QStringLiteral("文件夹“%1”不存在。\n请检查路径是否正确。").arg(file.absolutePath()),
+                warningIconOkButton, windowTitle(), this);
             return;
         }
         if (file.absoluteFilePath().toUcs4().size() > maxPathCharacters) {
-            ShowStyledMessageBox(QStringLiteral("文件名太长：完整路径最多可有 %1 个字符。").arg(maxPathCharacters),
-                                 warningIconOkButton, windowTitle(), this);
+            ShowStyledMessageBox(
+                QStringLiteral("文件名太长：完整路径最多可有 %1 个字符。").arg(maxPathCharacters),
+                warningIconOkButton, windowTitle(), this);
             return;
         }
     }

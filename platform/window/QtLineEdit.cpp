@@ -52,7 +52,8 @@ void QtLineEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString typedText = event->text();
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!shortcut && !std::all_of(typedText.begin(), typedText.end(), [this](QChar c) { return Accepts(c); })) {
+    if (!shortcut
+        && !std::all_of(typedText.begin(), typedText.end(), [this](QChar c) { return Accepts(c); })) {
         event->accept();
         return;
     }

@@ -2,8 +2,8 @@
 
 #include <QSignalBlocker>
 
-QtSliderBar::QtSliderBar(const SliderRange& range, std::function<void()> positionChanged, QStyle* clickStyle,
-                         QWidget* parent)
+QtSliderBar::QtSliderBar(
+    const SliderRange& range, std::function<void()> positionChanged, QStyle* clickStyle, QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
     , positionChanged_(std::move(positionChanged))
 {

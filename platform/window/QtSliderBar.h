@@ -16,7 +16,8 @@ class QtSliderBar final : public QSlider, public SliderBar {
     Q_OBJECT
 
 public:
-    QtSliderBar(const SliderRange& range, std::function<void()> positionChanged, QStyle* clickStyle, QWidget* parent);
+    QtSliderBar(
+        const SliderRange& range, std::function<void()> positionChanged, QStyle* clickStyle, QWidget* parent);
 
     int GetPosition() const override;
     void SetPosition(int position) override;

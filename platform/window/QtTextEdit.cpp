@@ -18,8 +18,10 @@ QtTextEdit::QtTextEdit(std::function<void()> textChanged, QWidget* parent)
     // The text control paints the selection in the inactive colours whenever the box has no
     // focus; making those the ground and text colours hides it.
     QPalette colours = palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Inactive, QPalette::Base));
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Inactive, QPalette::Text));
+    colours.setColor(
+        QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Inactive, QPalette::Base));
+    colours.setColor(
+        QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Inactive, QPalette::Text));
     setPalette(colours);
 
     connect(this, &QPlainTextEdit::textChanged, this, [this] {

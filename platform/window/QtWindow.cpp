@@ -62,7 +62,8 @@ void ApplyFont(QWidget& widget, int pixelHeight)
 }
 }
 
-QtWindow::QtWindow(const WindowDefinition& definition, Modality modality, QWidget* opener, QStyle* sliderStyle)
+QtWindow::QtWindow(
+    const WindowDefinition& definition, Modality modality, QWidget* opener, QStyle* sliderStyle)
     : name_(definition.name)
     , created_(definition.created)
     , closesOnEsc_(definition.closesOnEsc)
@@ -163,7 +164,8 @@ void QtWindow::AddControl(const ControlDefinition& definition, QStyle* sliderSty
         break;
     }
     case ControlKind::SliderBar: {
-        auto* slider = new QtSliderBar(definition.slider, Guarded(definition.positionChanged), sliderStyle, client_);
+        auto* slider
+            = new QtSliderBar(definition.slider, Guarded(definition.positionChanged), sliderStyle, client_);
         control.widget = slider;
         control.sliderBar = slider;
         break;
@@ -251,7 +253,8 @@ void QtWindow::ShowCentred()
     FitOuterSize();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // The position of a top-level widget is that of its frame.
-    move(screen.x() + (screen.width() - outerSize_.width()) / 2, screen.y() + (screen.height() - outerSize_.height()) / 2);
+    move(screen.x() + (screen.width() - outerSize_.width()) / 2,
+        screen.y() + (screen.height() - outerSize_.height()) / 2);
     if (!tabOrder_.empty())
         tabOrder_.front()->setFocus(Qt::OtherFocusReason);
     show();
@@ -266,7 +269,7 @@ void QtWindow::FitOuterSize()
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     fittedMargins_ = frame;
     setFixedSize(std::max(1, outerSize_.width() - frame.left() - frame.right()),
-                 std::max(1, outerSize_.height() - frame.top() - frame.bottom()));
+        std::max(1, outerSize_.height() - frame.top() - frame.bottom()));
 }
 
 void QtWindow::DestroyNow()
@@ -326,7 +329,8 @@ bool QtWindow::RouteKey(QObject* receiver, const QKeyEvent& event)
         MoveFocus(key == Qt::Key_Tab && !modifiers.testFlag(Qt::ShiftModifier));
         return true;
     }
-    if ((key == Qt::Key_Escape && closesOnEsc_) || (key == Qt::Key_F4 && modifiers.testFlag(Qt::AltModifier))) {
+    if ((key == Qt::Key_Escape && closesOnEsc_)
+        || (key == Qt::Key_F4 && modifiers.testFlag(Qt::AltModifier))) {
         close();
         return true;
     }
@@ -346,7 +350,8 @@ void QtWindow::MoveFocus(bool forward)
     if (count == 0)
         return;
     const auto current = std::find(tabOrder_.begin(), tabOrder_.end(), focusWidget());
-    const int from = current != tabOrder_.end() ? static_cast<int>(current - tabOrder_.begin()) : (forward ? -1 : count);
+    const int from
+        = current != tabOrder_.end() ? static_cast<int>(current - tabOrder_.begin()) : (forward ? -1 : count);
     for (int step = 1; step <= count; ++step) {
         const int index = ((forward ? from + step : from - step) % count + count) % count;
         QWidget* candidate = tabOrder_[static_cast<size_t>(index)];

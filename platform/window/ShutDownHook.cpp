@@ -13,7 +13,8 @@ ShutDownHook::ShutDownHook(QObject* application, std::function<void(int)> endWit
 ShutDownHook* ShutDownHook::Find()
 {
     QCoreApplication* application = QCoreApplication::instance();
-    return application ? application->findChild<ShutDownHook*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return application ? application->findChild<ShutDownHook*>(QString(), Qt::FindDirectChildrenOnly)
+                       : nullptr;
 }
 
 void ShutDownHook::EndWithoutCleanUp(int exitCode) const

@@ -1,7 +1,7 @@
 #include "platform/window/SliderClickStyle.h"
 
-int SliderClickStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                                QStyleHintReturn* returnData) const
+int SliderClickStyle::styleHint(
+    StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const
 {
     if (hint == SH_Slider_AbsoluteSetButtons)
         return Qt::NoButton;

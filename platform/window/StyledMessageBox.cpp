@@ -16,23 +16,34 @@ struct ButtonSpec {
 std::vector<ButtonSpec> ButtonsFor(int style)
 {
     switch (style & 0xF) {
-    case 1: return { { ok, "确定" }, { cancel, "取消" } };
-    case 2: return { { abort, "中止" }, { retry, "重试" }, { ignore, "忽略" } };
-    case 3: return { { yes, "是" }, { no, "否" }, { cancel, "取消" } };
-    case 4: return { { yes, "是" }, { no, "否" } };
-    case 5: return { { retry, "重试" }, { cancel, "取消" } };
-    default: return { { ok, "确定" } };
+    case 1:
+        return { { ok, "确定" }, { cancel, "取消" } };
+    case 2:
+        return { { abort, "中止" }, { retry, "重试" }, { ignore, "忽略" } };
+    case 3:
+        return { { yes, "是" }, { no, "否" }, { cancel, "取消" } };
+    case 4:
+        return { { yes, "是" }, { no, "否" } };
+    case 5:
+        return { { retry, "重试" }, { cancel, "取消" } };
+    default:
+        return { { ok, "确定" } };
     }
 }
 
 QMessageBox::Icon IconFor(int style)
 {
     switch (style & 0xF0) {
-    case 0x10: return QMessageBox::Critical;
-    case 0x20: return QMessageBox::Question;
-    case 0x30: return QMessageBox::Warning;
-    case 0x40: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 }
@@ -54,8 +65,8 @@ int ShowStyledMessageBox(const QString& text, int style, const QString& caption,
     Answer escapeAnswer = specs.back().answer;
     for (const ButtonSpec& spec : specs) {
         const bool isCancel = spec.answer == cancel;
-        QPushButton* button = box.addButton(QString::fromUtf8(spec.text),
-                                            isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        QPushButton* button = box.addButton(
+            QString::fromUtf8(spec.text), isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
         buttons.push_back(button);
         if (isCancel || specs.size() == 1) {
             escapeButton = button;

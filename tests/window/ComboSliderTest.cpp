@@ -10,10 +10,10 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QSlider>
 #include <QProxyStyle>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
@@ -29,7 +29,7 @@ class JumpingSliderStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
+        QStyleHintReturn* returnData) const override
     {
         if (hint == SH_Slider_AbsoluteSetButtons)
             return Qt::LeftButton;
@@ -262,7 +262,8 @@ void ComboSliderTest::clickBesideTheThumbPages()
     Slider().SetPosition(50);
     QSlider* slider = SliderWidget();
     const QRect thumb = ThumbRect(slider);
-    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 2, thumb.center().y()));
+    QTest::mouseClick(
+        slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 2, thumb.center().y()));
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(1, thumb.center().y()));
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(1, thumb.center().y()));
     QCOMPARE(raised_, (std::vector<int> { 55, 50, 45 }));

@@ -28,7 +28,8 @@ char* toString(const std::vector<FileFilterEntry>& entries)
 {
     QString text;
     for (const FileFilterEntry& entry : entries)
-        text += QStringLiteral("[%1 | %2]").arg(QString::fromStdString(entry.description), QString::fromStdString(entry.pattern));
+        text += QStringLiteral("[%1 | %2]")
+                    .arg(QString::fromStdString(entry.description), QString::fromStdString(entry.pattern));
     return QTest::toString(text);
 }
 
@@ -123,16 +124,18 @@ void CommonDlgTest::parseFilter_data()
     QTest::newRow("one pair") << QStringLiteral("声音文件|*.wav") << Entries { { "声音文件", "*.wav" } };
     QTest::newRow("two pairs") << QStringLiteral("Wave|*.wav|All|*.*")
                                << Entries { { "Wave", "*.wav" }, { "All", "*.*" } };
-    QTest::newRow("closing bars already there") << QStringLiteral("Wave|*.wav||")
-                                                << Entries { { "Wave", "*.wav" } };
+    QTest::newRow("closing bars already there")
+        << QStringLiteral("Wave|*.wav||") << Entries { { "Wave", "*.wav" } };
     QTest::newRow("one closing bar") << QStringLiteral("Wave|*.wav|") << Entries { { "Wave", "*.wav" } };
-    QTest::newRow("an empty string ends the list") << QStringLiteral("Wave|*.wav||All|*.*")
-                                                   << Entries { { "Wave", "*.wav" } };
+    QTest::newRow("an empty string ends the list")
+        << QStringLiteral("Wave|*.wav||All|*.*") << Entries { { "Wave", "*.wav" } };
     QTest::newRow("an empty pattern ends the list") << QStringLiteral("A||B|*.b") << Entries { { "A", "" } };
-    QTest::newRow("several patterns") << QStringLiteral("Text|*.txt;*.log") << Entries { { "Text", "*.txt;*.log" } };
-    QTest::newRow("trailing white space") << QStringLiteral("Wave|*.wav \t\r\n") << Entries { { "Wave", "*.wav" } };
-    QTest::newRow("inner white space kept") << QStringLiteral(" Wave |*.wav | ")
-                                            << Entries { { " Wave ", "*.wav " } };
+    QTest::newRow("several patterns")
+        << QStringLiteral("Text|*.txt;*.log") << Entries { { "Text", "*.txt;*.log" } };
+    QTest::newRow("trailing white space")
+        << QStringLiteral("Wave|*.wav \t\r\n") << Entries { { "Wave", "*.wav" } };
+    QTest::newRow("inner white space kept")
+        << QStringLiteral(" Wave |*.wav | ") << Entries { { " Wave ", "*.wav " } };
     QTest::newRow("empty") << QString() << Entries {};
     QTest::newRow("white space only") << QStringLiteral("  \t") << Entries {};
     QTest::newRow("no description") << QStringLiteral("|*.wav") << Entries {};
@@ -196,7 +199,8 @@ void CommonDlgTest::cancelKeepsTheName()
     ModalAnswerer answerer;
     answerer.On<QFileDialog>([&](QFileDialog* dialog) { Choose(dialog, chosen); })
         .On<QFileDialog>([&](QFileDialog* dialog) {
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(folder_->filePath(QStringLiteral("other")));
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(folder_->filePath(QStringLiteral("other")));
             dialog->reject();
         });
     Dialog().SetDialogType(CommonDlg::DialogType::SaveFile);
@@ -220,9 +224,7 @@ void CommonDlgTest::replacingAnExistingFileIsAsked()
             box->button(QMessageBox::No)->click();
         })
         .On<QFileDialog>([&](QFileDialog* dialog) { Choose(dialog, existing); })
-        .On<QMessageBox>([&](QMessageBox* box) {
-            box->button(QMessageBox::Yes)->click();
-        });
+        .On<QMessageBox>([&](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
     Dialog().SetDialogType(CommonDlg::DialogType::SaveFile);
     QVERIFY(Dialog().Open());
     QVERIFY(answerer.Done());
@@ -235,7 +237,9 @@ void CommonDlgTest::folderMustExist()
 {
     QString warning;
     ModalAnswerer answerer;
-    answerer.On<QFileDialog>([&](QFileDialog* dialog) { Choose(dialog, folder_->filePath(QStringLiteral("没有/声音"))); })
+    answerer
+        .On<QFileDialog>(
+            [&](QFileDialog* dialog) { Choose(dialog, folder_->filePath(QStringLiteral("没有/声音"))); })
         .On<QMessageBox>([&](QMessageBox* box) {
             warning = box->text();
             box->buttons().first()->click();
@@ -297,7 +301,8 @@ void CommonDlgTest::openDialogTakesExistingFiles()
     QVERIFY(Dialog().Open());
     QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
-    QCOMPARE(seen.nameFilters, (QStringList { QStringLiteral("声音 (*.wav *.wave)"), QStringLiteral("全部 (*)") }));
+    QCOMPARE(seen.nameFilters,
+        (QStringList { QStringLiteral("声音 (*.wav *.wave)"), QStringLiteral("全部 (*)") }));
     QCOMPARE(seen.listedPatterns, (QStringList { QStringLiteral("*.wav"), QStringLiteral("*.wave") }));
     QCOMPARE(QString::fromStdString(Dialog().FileName()), existing);
 }

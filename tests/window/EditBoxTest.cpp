@@ -15,9 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTest>
 
 #include <memory>
 
@@ -166,15 +166,17 @@ void EditBoxTest::setTextInsideTextChangedNests()
         trace.push_back(QStringLiteral("leave ") + text);
     };
     QTest::keyClicks(widget, QStringLiteral("150"));
-    QCOMPARE(trace, (QStringList { QStringLiteral("enter 1"), QStringLiteral("leave 1"), QStringLiteral("enter 15"),
-                                   QStringLiteral("leave 15"), QStringLiteral("enter 150"), QStringLiteral("enter 100"),
-                                   QStringLiteral("leave 100"), QStringLiteral("leave 150") }));
+    QCOMPARE(trace,
+        (QStringList { QStringLiteral("enter 1"), QStringLiteral("leave 1"), QStringLiteral("enter 15"),
+            QStringLiteral("leave 15"), QStringLiteral("enter 150"), QStringLiteral("enter 100"),
+            QStringLiteral("leave 100"), QStringLiteral("leave 150") }));
     QCOMPARE(Box().GetText(), "100");
 
     trace.clear();
     Box().SetText("200");
-    QCOMPARE(trace, (QStringList { QStringLiteral("enter 200"), QStringLiteral("enter 100"), QStringLiteral("leave 100"),
-                                   QStringLiteral("leave 200") }));
+    QCOMPARE(trace,
+        (QStringList { QStringLiteral("enter 200"), QStringLiteral("enter 100"), QStringLiteral("leave 100"),
+            QStringLiteral("leave 200") }));
     QCOMPARE(Box().GetText(), "100");
 }
 
@@ -186,14 +188,15 @@ void EditBoxTest::chineseText_data()
     // Han, full-width punctuation, a character outside the basic plane, a no-break space, Latin.
     const QString mixed = QStringLiteral("你好，世界！𠀀 Hello\u00A0world");
     for (const auto& [lines, name] : { std::pair { EditBoxLines::Single, "one line" },
-                                       std::pair { EditBoxLines::MultipleWrapped, "several lines" } }) {
+             std::pair { EditBoxLines::MultipleWrapped, "several lines" } }) {
         QTest::addRow("%s, set", name) << lines << QStringLiteral("set") << mixed;
         QTest::addRow("%s, input method", name) << lines << QStringLiteral("input method") << mixed;
         QTest::addRow("%s, pasted", name) << lines << QStringLiteral("paste") << mixed;
-        QTest::addRow("%s, typed keys", name) << lines << QStringLiteral("keys") << QStringLiteral("中文输入，好。");
+        QTest::addRow("%s, typed keys", name)
+            << lines << QStringLiteral("keys") << QStringLiteral("中文输入，好。");
     }
-    QTest::newRow("several lines, line breaks kept") << EditBoxLines::MultipleWrapped << QStringLiteral("set")
-                                                     << QStringLiteral("第一行\n\n第三行\n");
+    QTest::newRow("several lines, line breaks kept")
+        << EditBoxLines::MultipleWrapped << QStringLiteral("set") << QStringLiteral("第一行\n\n第三行\n");
 }
 
 void EditBoxTest::chineseText()

@@ -26,7 +26,8 @@ struct KeyDown {
 
 char* toString(const KeyDown& key)
 {
-    return QTest::toString(QStringLiteral("%1: %2 with %3").arg(key.control).arg(key.keyCode).arg(key.modifiers));
+    return QTest::toString(
+        QStringLiteral("%1: %2 with %3").arg(key.control).arg(key.keyCode).arg(key.modifiers));
 }
 
 const QString windowName = QStringLiteral("KeyWindow");
@@ -49,7 +50,10 @@ private slots:
 
 private:
     void Load(bool closesOnEsc = true);
-    QWidget* Control(const char* name) const { return ShownControl<QWidget>(windowName, QString::fromUtf8(name)); }
+    QWidget* Control(const char* name) const
+    {
+        return ShownControl<QWidget>(windowName, QString::fromUtf8(name));
+    }
 
     std::unique_ptr<WindowLibrary> library_;
     std::vector<KeyDown> keys_;
@@ -106,7 +110,7 @@ void KeyboardTest::tabFollowsTheTabOrder()
 {
     Load();
     const QStringList forward { QStringLiteral("按钮"), QStringLiteral("组合框"), QStringLiteral("多行"),
-                                QStringLiteral("滑块"), QStringLiteral("单行"), QStringLiteral("按钮") };
+        QStringLiteral("滑块"), QStringLiteral("单行"), QStringLiteral("按钮") };
     for (const QString& next : forward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), next);
@@ -136,12 +140,14 @@ void KeyboardTest::keyCodes_data()
     const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
     QTest::newRow("a") << line << int(Qt::Key_A) << none << 65 << 0;
     QTest::newRow("Shift+A") << line << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 65 << 2;
-    QTest::newRow("Ctrl+Alt+Z") << line << int(Qt::Key_Z) << (Qt::ControlModifier | Qt::AltModifier) << 90 << 5;
-    QTest::newRow("Ctrl+Shift+Alt+Q") << line << int(Qt::Key_Q)
-                                      << (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << 81 << 7;
+    QTest::newRow("Ctrl+Alt+Z") << line << int(Qt::Key_Z) << (Qt::ControlModifier | Qt::AltModifier) << 90
+                                << 5;
+    QTest::newRow("Ctrl+Shift+Alt+Q")
+        << line << int(Qt::Key_Q) << (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier) << 81 << 7;
     QTest::newRow("0") << line << int(Qt::Key_0) << none << 48 << 0;
     QTest::newRow("9") << line << int(Qt::Key_9) << none << 57 << 0;
-    QTest::newRow("Shift+1 is the key 1") << line << int(Qt::Key_Exclam) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 49 << 2;
+    QTest::newRow("Shift+1 is the key 1")
+        << line << int(Qt::Key_Exclam) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 49 << 2;
     QTest::newRow("keypad 0") << line << int(Qt::Key_0) << keypad << 48 << 0;
     QTest::newRow("keypad 7") << line << int(Qt::Key_7) << keypad << 55 << 0;
     QTest::newRow("keypad minus") << line << int(Qt::Key_Minus) << keypad << 189 << 0;
@@ -152,9 +158,12 @@ void KeyboardTest::keyCodes_data()
     QTest::newRow("minus") << line << int(Qt::Key_Minus) << none << 189 << 0;
     QTest::newRow("Enter") << line << int(Qt::Key_Return) << none << 13 << 0;
     QTest::newRow("keypad Enter") << line << int(Qt::Key_Enter) << keypad << 13 << 0;
-    QTest::newRow("Ctrl+Enter") << line << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 13 << 1;
-    QTest::newRow("Shift+keypad Enter") << line << int(Qt::Key_Enter) << (Qt::ShiftModifier | Qt::KeypadModifier) << 13 << 2;
-    QTest::newRow("Alt+Enter") << line << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << 13 << 4;
+    QTest::newRow("Ctrl+Enter") << line << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << 13 << 1;
+    QTest::newRow("Shift+keypad Enter")
+        << line << int(Qt::Key_Enter) << (Qt::ShiftModifier | Qt::KeypadModifier) << 13 << 2;
+    QTest::newRow("Alt+Enter") << line << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << 13
+                               << 4;
     QTest::newRow("F1") << line << int(Qt::Key_F1) << none << 112 << 0;
     QTest::newRow("F12") << line << int(Qt::Key_F12) << none << 123 << 0;
     QTest::newRow("Left") << line << int(Qt::Key_Left) << none << 37 << 0;
@@ -169,14 +178,17 @@ void KeyboardTest::keyCodes_data()
     QTest::newRow("Delete") << line << int(Qt::Key_Delete) << none << 46 << 0;
     QTest::newRow("Backspace") << line << int(Qt::Key_Backspace) << none << 8 << 0;
     QTest::newRow("Space") << line << int(Qt::Key_Space) << none << 32 << 0;
-    QTest::newRow("Ctrl+Tab is no move") << line << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier) << 9 << 1;
+    QTest::newRow("Ctrl+Tab is no move")
+        << line << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier) << 9 << 1;
     QTest::newRow("Shift itself") << line << int(Qt::Key_Shift) << none << 16 << 2;
     QTest::newRow("Ctrl itself") << line << int(Qt::Key_Control) << none << 17 << 1;
     QTest::newRow("Alt itself") << line << int(Qt::Key_Alt) << none << 18 << 4;
-    QTest::newRow("Enter in the text box") << QStringLiteral("多行") << int(Qt::Key_Return) << none << 13 << 0;
+    QTest::newRow("Enter in the text box")
+        << QStringLiteral("多行") << int(Qt::Key_Return) << none << 13 << 0;
     QTest::newRow("Right on the slider") << QStringLiteral("滑块") << int(Qt::Key_Right) << none << 39 << 0;
     QTest::newRow("Space on the button") << QStringLiteral("按钮") << int(Qt::Key_Space) << none << 32 << 0;
-    QTest::newRow("Down in the combo box") << QStringLiteral("组合框") << int(Qt::Key_Down) << none << 40 << 0;
+    QTest::newRow("Down in the combo box")
+        << QStringLiteral("组合框") << int(Qt::Key_Down) << none << 40 << 0;
 }
 
 void KeyboardTest::keyCodes()

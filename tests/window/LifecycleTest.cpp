@@ -57,7 +57,8 @@ void ReportAndAnswerBoxes(ModalAnswerer& answerer)
         for (const QAbstractButton* button : box->buttons())
             buttons.push_back(button->text());
         std::printf("box caption=%s\n", box->windowTitle().toUtf8().constData());
-        std::printf("box icon=%d buttons=%s\n", static_cast<int>(box->icon()), buttons.join(u',').toUtf8().constData());
+        std::printf("box icon=%d buttons=%s\n", static_cast<int>(box->icon()),
+            buttons.join(u',').toUtf8().constData());
         std::printf("box text=%s\n", box->text().toUtf8().toHex().constData());
         std::fflush(stdout);
         box->buttons().first()->click();
@@ -86,91 +87,91 @@ const std::map<std::string, Scenario>& Scenarios()
 {
     static const std::map<std::string, Scenario> scenarios {
         { "exit-from-menu",
-          [](WindowLibrary& library) {
-              Subject a { "a" };
-              Subject b { "b" };
-              library.RegisterCleanUp(FirstCleanUp, a);
-              library.RegisterCleanUp(SecondCleanUp, a);
-              library.RegisterCleanUp(FirstCleanUp, a);
-              library.RegisterCleanUp(FirstCleanUp, b);
-              library.RegisterCleanUp(SecondCleanUp, a);
-              WindowDefinition window = MakeSampleWindow();
-              Window* shown = nullptr;
-              window.created = [&shown](Window& created) { shown = &created; };
-              window.menu = { { "文件", "退出", [&] {
-                                   library.Destroy(*shown);
-                                   library.EndProgram(0);
-                               } } };
-              library.LoadStartupWindow(window);
-              QTimer::singleShot(0, [] { FindMenuItem(QStringLiteral("退出"))->trigger(); });
-              library.RunEventLoop();
-              std::puts("loop returned");
-          } },
+            [](WindowLibrary& library) {
+                Subject a { "a" };
+                Subject b { "b" };
+                library.RegisterCleanUp(FirstCleanUp, a);
+                library.RegisterCleanUp(SecondCleanUp, a);
+                library.RegisterCleanUp(FirstCleanUp, a);
+                library.RegisterCleanUp(FirstCleanUp, b);
+                library.RegisterCleanUp(SecondCleanUp, a);
+                WindowDefinition window = MakeSampleWindow();
+                Window* shown = nullptr;
+                window.created = [&shown](Window& created) { shown = &created; };
+                window.menu = { { "文件", "退出", [&] {
+                                     library.Destroy(*shown);
+                                     library.EndProgram(0);
+                                 } } };
+                library.LoadStartupWindow(window);
+                QTimer::singleShot(0, [] { FindMenuItem(QStringLiteral("退出"))->trigger(); });
+                library.RunEventLoop();
+                std::puts("loop returned");
+            } },
         { "close-last-window",
-          [](WindowLibrary& library) {
-              Subject a { "a" };
-              library.RegisterCleanUp(FirstCleanUp, a);
-              library.LoadStartupWindow(MakeSampleWindow());
-              QTimer::singleShot(0, [] {
-                  for (QWidget* widget : QApplication::topLevelWidgets()) {
-                      if (widget->objectName() == QStringLiteral("SampleWindow"))
-                          widget->windowHandle()->close();
-                  }
-              });
-              library.RunEventLoop();
-              std::puts("loop returned");
-              library.EndProgram(0);
-          } },
+            [](WindowLibrary& library) {
+                Subject a { "a" };
+                library.RegisterCleanUp(FirstCleanUp, a);
+                library.LoadStartupWindow(MakeSampleWindow());
+                QTimer::singleShot(0, [] {
+                    for (QWidget* widget : QApplication::topLevelWidgets()) {
+                        if (widget->objectName() == QStringLiteral("SampleWindow"))
+                            widget->windowHandle()->close();
+                    }
+                });
+                library.RunEventLoop();
+                std::puts("loop returned");
+                library.EndProgram(0);
+            } },
         { "loop-without-window",
-          [](WindowLibrary& library) {
-              Subject a { "a" };
-              library.RegisterCleanUp(FirstCleanUp, a);
-              library.RunEventLoop();
-              std::puts("loop returned");
-              library.EndProgram(3);
-          } },
+            [](WindowLibrary& library) {
+                Subject a { "a" };
+                library.RegisterCleanUp(FirstCleanUp, a);
+                library.RunEventLoop();
+                std::puts("loop returned");
+                library.EndProgram(3);
+            } },
         { "fatal-error",
-          [](WindowLibrary& library) {
-              Subject a { "a" };
-              library.RegisterCleanUp(FirstCleanUp, a);
-              library.LoadStartupWindow(MakeSampleWindow());
-              FatalError("数组成员引用下标超出定义范围", 1);
-          } },
+            [](WindowLibrary& library) {
+                Subject a { "a" };
+                library.RegisterCleanUp(FirstCleanUp, a);
+                library.LoadStartupWindow(MakeSampleWindow());
+                FatalError("数组成员引用下标超出定义范围", 1);
+            } },
         { "startup-without-name",
-          [](WindowLibrary& library) {
-              WindowDefinition window = MakeSampleWindow();
-              window.name.clear();
-              library.LoadStartupWindow(window);
-          } },
+            [](WindowLibrary& library) {
+                WindowDefinition window = MakeSampleWindow();
+                window.name.clear();
+                library.LoadStartupWindow(window);
+            } },
         { "startup-duplicate-control",
-          [](WindowLibrary& library) {
-              WindowDefinition window = MakeSampleWindow();
-              window.controls.push_back(MakeButton("确定", { 0, 0, 10, 10 }));
-              library.LoadStartupWindow(window);
-          } },
+            [](WindowLibrary& library) {
+                WindowDefinition window = MakeSampleWindow();
+                window.controls.push_back(MakeButton("确定", { 0, 0, 10, 10 }));
+                library.LoadStartupWindow(window);
+            } },
         { "missing-control",
-          [](WindowLibrary& library) {
-              WindowDefinition window = MakeSampleWindow();
-              window.created = [](Window& created) { created.FindEditBox("不存在"); };
-              library.LoadStartupWindow(window);
-          } },
+            [](WindowLibrary& library) {
+                WindowDefinition window = MakeSampleWindow();
+                window.created = [](Window& created) { created.FindEditBox("不存在"); };
+                library.LoadStartupWindow(window);
+            } },
         { "control-of-other-kind",
-          [](WindowLibrary& library) {
-              WindowDefinition window = MakeSampleWindow();
-              window.created = [](Window& created) { created.FindComboBox("编辑框1"); };
-              library.LoadStartupWindow(window);
-          } },
+            [](WindowLibrary& library) {
+                WindowDefinition window = MakeSampleWindow();
+                window.created = [](Window& created) { created.FindComboBox("编辑框1"); };
+                library.LoadStartupWindow(window);
+            } },
         { "list-index-zero", [](WindowLibrary&) { std::puts(TextList({ "甲" }).At(0).c_str()); } },
         { "list-index-past-end", [](WindowLibrary&) { std::puts(TextList({ "甲" }).At(2).c_str()); } },
         { "out-of-memory",
-          [](WindowLibrary& library) {
-              Subject a { "a" };
-              library.RegisterCleanUp(FirstCleanUp, a);
-              std::vector<char> text;
-              // More than any address space holds, so that it fails whatever the overcommit policy.
-              text.reserve(std::size_t { 1 } << 62);
-              std::printf("allocated at %p\n", static_cast<void*>(text.data()));
-          } },
+            [](WindowLibrary& library) {
+                Subject a { "a" };
+                library.RegisterCleanUp(FirstCleanUp, a);
+                std::vector<char> text;
+                // More than any address space holds, so that it fails whatever the overcommit policy.
+                text.reserve(std::size_t { 1 } << 62);
+                std::printf("allocated at %p\n", static_cast<void*>(text.data()));
+            } },
     };
     return scenarios;
 }
@@ -203,7 +204,7 @@ ChildRun RunChild(const QString& scenario)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // A sanitizer build would abort on the impossible allocation instead of returning null.
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":allocator_may_return_null=1"));
+        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":allocator_may_return_null=1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--scenario"), scenario });
@@ -223,8 +224,8 @@ QString BoxTextLine(const Text& text)
 QStringList FatalBoxLines(const Text& message, int code)
 {
     return { QStringLiteral("box caption=错误"),
-             QStringLiteral("box icon=%1 buttons=确定").arg(static_cast<int>(QMessageBox::Critical)),
-             BoxTextLine(FatalErrorText(message, code)) };
+        QStringLiteral("box icon=%1 buttons=确定").arg(static_cast<int>(QMessageBox::Critical)),
+        BoxTextLine(FatalErrorText(message, code)) };
 }
 }
 
@@ -243,11 +244,13 @@ void LifecycleTest::fatalErrorText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("code and message") << QStringLiteral("数组成员引用下标超出定义范围") << 1
-                                      << QStringLiteral("运行时出错!\r\n\r\n错误代码：1\r\n\r\n错误信息：数组成员引用下标超出定义范围\r\n");
-    QTest::newRow("code 0 leaves out the code") << QStringLiteral("载入启动窗口失败") << 0
-                                                << QStringLiteral("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
-    QTest::newRow("negative code") << QStringLiteral("x") << -4 << QStringLiteral("运行时出错!\r\n\r\n错误代码：-4\r\n\r\n错误信息：x\r\n");
+    QTest::newRow("code and message")
+        << QStringLiteral("数组成员引用下标超出定义范围") << 1
+        << QStringLiteral("运行时出错!\r\n\r\n错误代码：1\r\n\r\n错误信息：数组成员引用下标超出定义范围\r\n");
+    QTest::newRow("code 0 leaves out the code") << QStringLiteral(
+        "载入启动窗口失败") << 0 << QStringLiteral("运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
+    QTest::newRow("negative code") << QStringLiteral(
+        "x") << -4 << QStringLiteral("运行时出错!\r\n\r\n错误代码：-4\r\n\r\n错误信息：x\r\n");
     QTest::newRow("no message") << QString() << 4 << QStringLiteral("运行时出错!\r\n\r\n错误代码：4\r\n\r\n");
     QTest::newRow("neither") << QString() << 0 << QStringLiteral("运行时出错!\r\n\r\n");
 }
@@ -270,8 +273,8 @@ void LifecycleTest::processEnd_data()
     const int fatalExit = 255; // -1, as the process's exit status
     QTest::newRow("menu exit: clean-ups once each, in order, window still shown")
         << QStringLiteral("exit-from-menu") << 0
-        << QStringList { QStringLiteral("cleanup first a visible=1"), QStringLiteral("cleanup second a visible=1"),
-                         QStringLiteral("cleanup first b visible=1") };
+        << QStringList { QStringLiteral("cleanup first a visible=1"),
+               QStringLiteral("cleanup second a visible=1"), QStringLiteral("cleanup first b visible=1") };
     QTest::newRow("last window closed: the loop returns, then the clean-up")
         << QStringLiteral("close-last-window") << 0
         << QStringList { QStringLiteral("loop returned"), QStringLiteral("cleanup first a visible=0") };
@@ -284,9 +287,8 @@ void LifecycleTest::processEnd_data()
         << QStringLiteral("startup-without-name") << fatalExit << FatalBoxLines("载入启动窗口失败", 0);
     QTest::newRow("start-up window with two controls of one name")
         << QStringLiteral("startup-duplicate-control") << fatalExit << FatalBoxLines("载入启动窗口失败", 0);
-    QTest::newRow("a control the window does not have")
-        << QStringLiteral("missing-control") << fatalExit
-        << FatalBoxLines("窗口“SampleWindow”中没有这个组件：不存在", 0);
+    QTest::newRow("a control the window does not have") << QStringLiteral(
+        "missing-control") << fatalExit << FatalBoxLines("窗口“SampleWindow”中没有这个组件：不存在", 0);
     QTest::newRow("a control of another kind")
         << QStringLiteral("control-of-other-kind") << fatalExit
         << FatalBoxLines("窗口“SampleWindow”中没有这个组件：编辑框1", 0);

@@ -15,8 +15,7 @@ inline QWidget* ShownWindow(const QString& name)
 }
 
 // A control of a shown window, by its name.
-template <typename Widget>
-Widget* ShownControl(const QString& window, const QString& name)
+template <typename Widget> Widget* ShownControl(const QString& window, const QString& name)
 {
     QWidget* shown = ShownWindow(window);
     return shown ? shown->findChild<Widget*>(name) : nullptr;

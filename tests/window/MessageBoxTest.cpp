@@ -57,7 +57,8 @@ private slots:
 
 private:
     // Shows the box, answers it with the actions one after the other, and returns the answer.
-    int Show(int style, const QStringList& actions, std::optional<Text> caption = std::nullopt, Window* owner = nullptr);
+    int Show(int style, const QStringList& actions, std::optional<Text> caption = std::nullopt,
+        Window* owner = nullptr);
 
     std::unique_ptr<WindowLibrary> library_;
     SeenBox seen_;
@@ -103,7 +104,8 @@ void MessageBoxTest::styles_data()
 
     const QStringList ok { QStringLiteral("确定") };
     const QStringList okCancel { QStringLiteral("确定"), QStringLiteral("取消") };
-    const QStringList abortRetryIgnore { QStringLiteral("中止"), QStringLiteral("重试"), QStringLiteral("忽略") };
+    const QStringList abortRetryIgnore { QStringLiteral("中止"), QStringLiteral("重试"),
+        QStringLiteral("忽略") };
     const QStringList yesNoCancel { QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("取消") };
     const QStringList yesNo { QStringLiteral("是"), QStringLiteral("否") };
     const QStringList retryCancel { QStringLiteral("重试"), QStringLiteral("取消") };
@@ -118,24 +120,33 @@ void MessageBoxTest::styles_data()
     QTest::newRow("OK by its button") << 0 << act({ "click:确定" }) << 0 << ok << int(QMessageBox::NoIcon);
     QTest::newRow("OK by Enter") << 16 << act({ "enter" }) << 0 << ok << int(QMessageBox::Critical);
     QTest::newRow("OK by Esc") << 16 << act({ "esc" }) << 0 << ok << int(QMessageBox::Critical);
-    QTest::newRow("OK by the close button") << 16 << act({ "close" }) << 0 << ok << int(QMessageBox::Critical);
+    QTest::newRow("OK by the close button")
+        << 16 << act({ "close" }) << 0 << ok << int(QMessageBox::Critical);
     QTest::newRow("OK/Cancel, OK") << 1 << act({ "click:确定" }) << 0 << okCancel << int(QMessageBox::NoIcon);
-    QTest::newRow("OK/Cancel, Cancel") << 1 << act({ "click:取消" }) << 1 << okCancel << int(QMessageBox::NoIcon);
+    QTest::newRow("OK/Cancel, Cancel")
+        << 1 << act({ "click:取消" }) << 1 << okCancel << int(QMessageBox::NoIcon);
     QTest::newRow("OK/Cancel, Esc") << 1 << act({ "esc" }) << 1 << okCancel << int(QMessageBox::NoIcon);
-    QTest::newRow("OK/Cancel, Enter takes the first") << 1 << act({ "enter" }) << 0 << okCancel << int(QMessageBox::NoIcon);
-    QTest::newRow("OK/Cancel, second is default") << 0x101 << act({ "enter" }) << 1 << okCancel << int(QMessageBox::NoIcon);
+    QTest::newRow("OK/Cancel, Enter takes the first")
+        << 1 << act({ "enter" }) << 0 << okCancel << int(QMessageBox::NoIcon);
+    QTest::newRow("OK/Cancel, second is default")
+        << 0x101 << act({ "enter" }) << 1 << okCancel << int(QMessageBox::NoIcon);
     QTest::newRow("Abort") << 2 << act({ "click:中止" }) << 2 << abortRetryIgnore << int(QMessageBox::NoIcon);
     QTest::newRow("Retry") << 2 << act({ "click:重试" }) << 3 << abortRetryIgnore << int(QMessageBox::NoIcon);
-    QTest::newRow("Ignore") << 2 << act({ "click:忽略" }) << 4 << abortRetryIgnore << int(QMessageBox::NoIcon);
-    QTest::newRow("Abort/Retry/Ignore ignore Esc") << 2 << act({ "esc", "close", "click:重试" }) << 3 << abortRetryIgnore
-                                                   << int(QMessageBox::NoIcon);
+    QTest::newRow("Ignore") << 2 << act({ "click:忽略" }) << 4 << abortRetryIgnore
+                            << int(QMessageBox::NoIcon);
+    QTest::newRow("Abort/Retry/Ignore ignore Esc")
+        << 2 << act({ "esc", "close", "click:重试" }) << 3 << abortRetryIgnore << int(QMessageBox::NoIcon);
     QTest::newRow("Yes") << 0x23 << act({ "click:是" }) << 5 << yesNoCancel << int(QMessageBox::Question);
     QTest::newRow("No") << 0x23 << act({ "click:否" }) << 6 << yesNoCancel << int(QMessageBox::Question);
-    QTest::newRow("Yes/No/Cancel, Esc") << 0x23 << act({ "esc" }) << 1 << yesNoCancel << int(QMessageBox::Question);
+    QTest::newRow("Yes/No/Cancel, Esc")
+        << 0x23 << act({ "esc" }) << 1 << yesNoCancel << int(QMessageBox::Question);
     QTest::newRow("Yes/No, No") << 0x34 << act({ "click:否" }) << 6 << yesNo << int(QMessageBox::Warning);
-    QTest::newRow("Yes/No ignore Esc") << 0x34 << act({ "esc", "close", "click:是" }) << 5 << yesNo << int(QMessageBox::Warning);
-    QTest::newRow("Retry/Cancel, Retry") << 0x45 << act({ "click:重试" }) << 3 << retryCancel << int(QMessageBox::Information);
-    QTest::newRow("Retry/Cancel, close button") << 0x45 << act({ "close" }) << 1 << retryCancel << int(QMessageBox::Information);
+    QTest::newRow("Yes/No ignore Esc")
+        << 0x34 << act({ "esc", "close", "click:是" }) << 5 << yesNo << int(QMessageBox::Warning);
+    QTest::newRow("Retry/Cancel, Retry")
+        << 0x45 << act({ "click:重试" }) << 3 << retryCancel << int(QMessageBox::Information);
+    QTest::newRow("Retry/Cancel, close button")
+        << 0x45 << act({ "close" }) << 1 << retryCancel << int(QMessageBox::Information);
 }
 
 void MessageBoxTest::styles()

@@ -16,11 +16,10 @@ class ModalAnswerer : public QObject {
 public:
     ModalAnswerer();
 
-    template <typename Widget>
-    ModalAnswerer& On(std::function<void(Widget*)> act)
+    template <typename Widget> ModalAnswerer& On(std::function<void(Widget*)> act)
     {
         steps_.push_back({ [](QWidget* modal) { return qobject_cast<Widget*>(modal) != nullptr; },
-                           [act = std::move(act)](QWidget* modal) { act(qobject_cast<Widget*>(modal)); } });
+            [act = std::move(act)](QWidget* modal) { act(qobject_cast<Widget*>(modal)); } });
         return *this;
     }
 

@@ -16,7 +16,7 @@ inline ControlDefinition MakeControl(ControlKind kind, std::string name, Rect pl
 }
 
 inline ControlDefinition MakeEdit(std::string name, Rect place, EditBoxLines lines = EditBoxLines::Single,
-                                  TypedCharacters typed = TypedCharacters::Any)
+    TypedCharacters typed = TypedCharacters::Any)
 {
     ControlDefinition edit = MakeControl(ControlKind::EditBox, std::move(name), place);
     edit.lines = lines;

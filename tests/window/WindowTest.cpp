@@ -101,11 +101,12 @@ void WindowTest::outerSizeCentredOnScreen()
     QVERIFY(window);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QTRY_COMPARE(window->frameGeometry(),
-                 QRect((screen.width() - width) / 2, (screen.height() - height) / 2, width, height));
+        QRect((screen.width() - width) / 2, (screen.height() - height) / 2, width, height));
     // The frame is there (the offscreen platform draws a thin one) and lies outside the widget.
     const QMargins frame = window->windowHandle()->frameMargins();
     QVERIFY(!frame.isNull());
-    QCOMPARE(window->size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()), QSize(width, height));
+    QCOMPARE(window->size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()),
+        QSize(width, height));
     QCOMPARE(window->minimumSize(), window->maximumSize());
 }
 
@@ -225,7 +226,8 @@ void WindowTest::menuItemsRaiseSelected()
         QVERIFY(item->shortcut().isEmpty());
         item->trigger();
     }
-    QCOMPARE(selected, (QStringList { QStringLiteral("设置"), QStringLiteral("退出"), QStringLiteral("A&B") }));
+    QCOMPARE(
+        selected, (QStringList { QStringLiteral("设置"), QStringLiteral("退出"), QStringLiteral("A&B") }));
 }
 
 void WindowTest::createdRunsBeforeShowing()
@@ -250,7 +252,8 @@ void WindowTest::createdRunsBeforeShowing()
     QCOMPARE(answer, 0);
     QCOMPARE(text, QStringLiteral("没有语音库"));
     QVERIFY(ShownWindow(QStringLiteral("SampleWindow")));
-    QCOMPARE(ShownControl<QLineEdit>(QStringLiteral("SampleWindow"), QStringLiteral("编辑框1"))->text(), QStringLiteral("80"));
+    QCOMPARE(ShownControl<QLineEdit>(QStringLiteral("SampleWindow"), QStringLiteral("编辑框1"))->text(),
+        QStringLiteral("80"));
 }
 
 void WindowTest::focusStartsInFirstOfTabOrder()
@@ -307,8 +310,8 @@ void WindowTest::modalWindowDisablesTheOthers()
     }
     ModalAnswerer answerer;
     answerer.On<QWidget>([&](QWidget* modal) {
-        seen = { mainWindow->isEnabled(), disabledWindow->isEnabled(), modal->isEnabled(), modal->windowType(),
-                 modal->windowHandle()->transientParent() == mainWindow->windowHandle() };
+        seen = { mainWindow->isEnabled(), disabledWindow->isEnabled(), modal->isEnabled(),
+            modal->windowType(), modal->windowHandle()->transientParent() == mainWindow->windowHandle() };
         QVERIFY(!returned);
         if (byHandler)
             QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("取消")), Qt::LeftButton);
