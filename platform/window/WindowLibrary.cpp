@@ -52,7 +52,8 @@ struct WindowLibrary::Impl {
     std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<QTranslator> qtTranslator;
     std::unique_ptr<SliderClickStyle> sliderStyle;
-    std::unique_ptr<ShutDownHook> shutDownHook;
+    // A child of the application object, which may be gone first when the application is not ours.
+    QPointer<ShutDownHook> shutDownHook;
     std::vector<CleanUp> cleanUps;
     // Every window made and not yet deleted, gone ones included.
     std::vector<QPointer<QtWindow>> windows;
@@ -131,7 +132,7 @@ struct WindowLibrary::Impl {
         for (const CleanUp& cleanUp : std::exchange(cleanUps, {}))
             cleanUp.run();
         DeleteWindows();
-        shutDownHook.reset();
+        delete shutDownHook.data();
         if (qtTranslator)
             QCoreApplication::removeTranslator(qtTranslator.get());
         qtTranslator.reset();
@@ -154,15 +155,15 @@ WindowLibrary::WindowLibrary(int& argc, char** argv)
 
     // Qt's own texts (the file dialog's) in Chinese, where the translations are installed.
     auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
         && QCoreApplication::installTranslator(translator.get()))
         impl_->qtTranslator = std::move(translator);
 
     if (QFile::exists(programIcon))
         QApplication::setWindowIcon(QIcon(programIcon));
     impl_->sliderStyle = std::make_unique<SliderClickStyle>();
-    impl_->shutDownHook = std::make_unique<ShutDownHook>(QCoreApplication::instance(), [impl = impl_.get()](int exitCode) {
+    impl_->shutDownHook = new ShutDownHook(QCoreApplication::instance(), [impl = impl_.get()](int exitCode) {
         impl->cleanUps.clear();
         impl->End(exitCode);
     });
@@ -172,16 +173,17 @@ WindowLibrary::~WindowLibrary()
 {
     impl_->ending = true;
     impl_->DeleteWindows();
-    impl_->shutDownHook.reset();
+    delete impl_->shutDownHook.data();
     if (impl_->qtTranslator)
         QCoreApplication::removeTranslator(impl_->qtTranslator.get());
 }
 
 void WindowLibrary::AddCleanUp(const void* routine, const void* subject, std::function<void()> run)
 {
-    const bool known = std::any_of(impl_->cleanUps.begin(), impl_->cleanUps.end(), [&](const Impl::CleanUp& cleanUp) {
-        return cleanUp.routine == routine && cleanUp.subject == subject;
-    });
+    const bool known
+        = std::any_of(impl_->cleanUps.begin(), impl_->cleanUps.end(), [&](const Impl::CleanUp& cleanUp) {
+              return cleanUp.routine == routine && cleanUp.subject == subject;
+          });
     if (!known)
         impl_->cleanUps.push_back({ routine, subject, std::move(run) });
 }
@@ -206,10 +208,12 @@ void WindowLibrary::Destroy(Window& window)
     if (!qtWindow)
         return;
     // Queued on the window itself: a window deleted meanwhile takes the request with it.
-    QMetaObject::invokeMethod(qtWindow, [qtWindow] { qtWindow->DestroyNow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qtWindow, [qtWindow] { qtWindow->DestroyNow(); }, Qt::QueuedConnection);
 }
 
-int WindowLibrary::ShowMessageBox(const Text& text, int style, const std::optional<Text>& caption, Window* owner)
+int WindowLibrary::ShowMessageBox(
+    const Text& text, int style, const std::optional<Text>& caption, Window* owner)
 {
     QWidget* parent = owner ? dynamic_cast<QtWindow*>(owner) : nullptr;
     return ShowStyledMessageBox(ToQString(text), style, ToQString(caption.value_or("信息：")), parent);
