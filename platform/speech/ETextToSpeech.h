@@ -20,6 +20,8 @@ public:
 
     // Connects to the platform's speech engine and selects the first voice whose description,
     // with A-Z lower-cased, contains "chinese" or "中文". Does nothing when an engine is held.
+    // Without one (no speech data, or another instance holds the process's engine) the instance
+    // holds none, silently.
     bool Create();
     // Releases the engine without waiting for speech that is still playing.
     void Destroy();
@@ -35,9 +37,18 @@ public:
     // 0 (silent) .. 100 (loudest); any other value changes nothing.
     bool SetVolume(std::int32_t volume);
 
-    // Mode 0 reads the text as plain text. Returns at once; queued behind earlier speech.
+    // Mode 0 reads the text as plain text: markup and phoneme brackets are read as the characters
+    // they are, invalid UTF-8 is passed over. No other mode is known: it speaks nothing and
+    // reports false.
+    //
+    // Returns at once; the text is queued behind earlier speech and spoken with the voice, rate
+    // and volume in force now. An empty text makes no sound and is accepted. False when there is
+    // no sound server.
     bool Speak(int mode, const Text& text);
-    // Renders the whole text into a WAV file before returning.
+    // Renders the whole text into a 16-bit mono WAV file (22050 Hz) before returning, replacing
+    // an existing file only once the new one is complete. False, with nothing written and
+    // nothing spoken, when the file cannot be created. Speech that is playing pauses meanwhile
+    // and then goes on from the word it had reached.
     bool SpeakToFile(int mode, const Text& text, const Text& fileName);
 
 private:

@@ -418,8 +418,10 @@ protected:
     static void SetUpTestSuite()
     {
         sandbox_ = std::make_unique<PulseSandbox>();
-        if (sandbox_->IsRunning())
+        if (sandbox_->IsRunning()) {
             sandbox_->UseInThisProcess();
+            sandbox_->KeepSinkAwake();
+        }
     }
     static void TearDownTestSuite() { sandbox_.reset(); }
 

@@ -49,6 +49,7 @@ PulseSandbox::PulseSandbox()
 
 PulseSandbox::~PulseSandbox()
 {
+    silence_.reset();
     for (auto it = savedEnvironment_.rbegin(); it != savedEnvironment_.rend(); ++it) {
         if (it->second)
             ::setenv(it->first.c_str(), it->second->c_str(), 1);
@@ -74,6 +75,19 @@ void PulseSandbox::Stop()
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+bool PulseSandbox::KeepSinkAwake()
+{
+    if (!running_)
+        return false;
+    if (!silence_) {
+        silence_ = std::make_unique<SoundProcess>(
+            std::vector<std::string> { "pacat", "--playback", "--raw", "--format=s16le",
+                "--rate=" + std::to_string(kSampleRate), "--channels=1", "--latency-msec=10", "/dev/zero" },
+            Environment());
+    }
+    return silence_->Running();
 }
 
 SoundProcess::Environment PulseSandbox::DaemonEnvironment() const

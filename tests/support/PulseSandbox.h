@@ -2,6 +2,7 @@
 
 #include "tests/support/SoundProcess.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,7 +14,8 @@
 // removed when the object goes.
 //
 // An idle null sink sleeps in blocks of about 2 s, so sound that starts on an idle sink reaches
-// its monitor 0.7 to 2 s late: wait for sound with a deadline, never for a fixed time.
+// its monitor 0.7 to 2 s late: wait for sound with a deadline, never for a fixed time, or keep the
+// sink awake with KeepSinkAwake().
 class PulseSandbox {
 public:
     static constexpr const char* kSinkName = "tts_test_sink";
@@ -35,6 +37,11 @@ public:
     // values come back. Call it before any thread that could read the environment has started.
     void UseInThisProcess();
 
+    // Plays silence (zeros, which leave every other stream's samples as they are) with a low
+    // latency until the sandbox goes, so that the sink never sleeps and sound reaches the monitor
+    // within milliseconds. False when the player did not start.
+    bool KeepSinkAwake();
+
     std::string MonitorSource() const { return std::string(kSinkName) + ".monitor"; }
     const std::string& Folder() const { return folder_; }
 
@@ -46,4 +53,5 @@ private:
     bool running_ = false;
     std::string error_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    std::unique_ptr<SoundProcess> silence_;
 };
