@@ -306,6 +306,10 @@ void LifecycleTest::processEnd()
     QFETCH(int, exitCode);
     QFETCH(QStringList, lines);
 
+#ifdef TTS_WITHOUT_ALLOCATION_HOOK
+    if (scenario == QStringLiteral("out-of-memory"))
+        QSKIP("built without the allocation functions that report memory failures");
+#endif
     const ChildRun run = RunChild(scenario);
     QVERIFY2(run.finished, "the child did not end by itself");
     QCOMPARE(run.lines, lines);
