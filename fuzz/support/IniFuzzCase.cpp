@@ -94,8 +94,14 @@ std::string Name(unsigned mode, std::string_view given, std::uint8_t pick, std::
         return codec.Decode(given);
     default:
         const std::vector<std::string_view> names = NamesInFile(file, section);
-        const std::string name = names.empty() ? std::string(given) : codec.Decode(names[pick % names.size()]);
-        return mode == 3 ? SwapAsciiCase(name) : name;
+        if (names.empty())
+            return std::string(given);
+        const std::string_view name = names[pick % names.size()];
+        if (mode == 2)
+            return codec.Decode(name);
+        // Swapped in the text, the case must not matter; swapped in the file's bytes, trail bytes that
+        // look like letters change too, and the name must no longer match.
+        return pick & 0x80 ? codec.Decode(SwapAsciiCase(std::string(name))) : SwapAsciiCase(codec.Decode(name));
     }
 }
 

@@ -1,5 +1,6 @@
 // ParseFileFilter over arbitrary text. Checked:
-// - every entry has a non-empty description, and no description or pattern holds "|";
+// - every entry has a non-empty description, only the last may lack a pattern, and no description or
+//   pattern holds "|";
 // - the entries are exactly what the rules give: the text without trailing white space, with "||"
 //   appended unless it ends so, begins with "description|pattern|" for each entry in turn, and the
 //   list stops where it should (the last entry's pattern is empty, or the next string is empty);
@@ -41,8 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<FileFilterEntry> entries = ParseFileFilter(filter);
     const std::string shown = Describe(entries);
 
-    for (const FileFilterEntry& entry : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const FileFilterEntry& entry = entries[i];
         FuzzCheck(!entry.description.empty(), "every entry has a description", { { "filter", filter }, { "entries", shown } });
+        FuzzCheck(!entry.pattern.empty() || i + 1 == entries.size(), "an empty pattern ends the list",
+            { { "filter", filter }, { "entries", shown } });
         FuzzCheck(entry.description.find('|') == std::string::npos && entry.pattern.find('|') == std::string::npos,
             "no string of an entry holds \"|\"", { { "filter", filter }, { "entries", shown } });
     }
