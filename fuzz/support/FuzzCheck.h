@@ -27,7 +27,8 @@ inline void PrintEscaped(std::string_view bytes)
 
 [[noreturn]] inline void FuzzFail(std::string_view property, std::initializer_list<FuzzValue> values = {})
 {
-    std::fprintf(stderr, "\n==FUZZ PROPERTY BROKEN== %.*s\n", static_cast<int>(property.size()), property.data());
+    std::fprintf(
+        stderr, "\n==FUZZ PROPERTY BROKEN== %.*s\n", static_cast<int>(property.size()), property.data());
     for (const auto& [name, bytes] : values) {
         std::fprintf(stderr, "  %.*s = \"", static_cast<int>(name.size()), name.data());
         PrintEscaped(bytes);

@@ -84,8 +84,8 @@ std::string SwapAsciiCase(std::string text)
     return text;
 }
 
-std::string Name(unsigned mode, std::string_view given, std::uint8_t pick, std::string_view file, bool section,
-    Gb18030Codec& codec)
+std::string Name(unsigned mode, std::string_view given, std::uint8_t pick, std::string_view file,
+    bool section, Gb18030Codec& codec)
 {
     switch (mode) {
     case 0:
@@ -101,7 +101,8 @@ std::string Name(unsigned mode, std::string_view given, std::uint8_t pick, std::
             return codec.Decode(name);
         // Swapped in the text, the case must not matter; swapped in the file's bytes, trail bytes that
         // look like letters change too, and the name must no longer match.
-        return pick & 0x80 ? codec.Decode(SwapAsciiCase(std::string(name))) : SwapAsciiCase(codec.Decode(name));
+        return pick & 0x80 ? codec.Decode(SwapAsciiCase(std::string(name)))
+                           : SwapAsciiCase(codec.Decode(name));
     }
 }
 

@@ -54,7 +54,8 @@ std::size_t IniModel::CharacterLength(std::string_view bytes, std::size_t pos)
     if (left >= 2 && Between(at(0), 0x81, 0xFE)) {
         if (Between(at(1), 0x40, 0x7E) || Between(at(1), 0x80, 0xFE))
             return 2;
-        if (left >= 4 && Between(at(1), 0x30, 0x39) && Between(at(2), 0x81, 0xFE) && Between(at(3), 0x30, 0x39))
+        if (left >= 4 && Between(at(1), 0x30, 0x39) && Between(at(2), 0x81, 0xFE)
+            && Between(at(3), 0x30, 0x39))
             return 4;
     }
     return 1;

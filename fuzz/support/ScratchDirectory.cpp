@@ -10,7 +10,8 @@
 ScratchDirectory::ScratchDirectory()
 {
     struct stat info { };
-    const bool inMemory = ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) && ::access("/dev/shm", W_OK) == 0;
+    const bool inMemory
+        = ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) && ::access("/dev/shm", W_OK) == 0;
     std::string pattern = std::string(inMemory ? "/dev/shm" : "/tmp") + "/tts-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");

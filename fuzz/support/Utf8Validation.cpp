@@ -37,7 +37,8 @@ std::size_t Utf8CharacterLength(std::string_view text, std::size_t pos)
             return 0;
         codePoint = (codePoint << 6) | (at(i) & 0x3Fu);
     }
-    const bool shortest = (length == 3 && codePoint >= 0x800) || (length == 4 && codePoint >= 0x10000) || length == 2;
+    const bool shortest
+        = (length == 3 && codePoint >= 0x800) || (length == 4 && codePoint >= 0x10000) || length == 2;
     const bool scalar = codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
     return shortest && scalar ? length : 0;
 }

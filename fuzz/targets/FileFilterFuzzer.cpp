@@ -44,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const FileFilterEntry& entry = entries[i];
-        FuzzCheck(!entry.description.empty(), "every entry has a description", { { "filter", filter }, { "entries", shown } });
+        FuzzCheck(!entry.description.empty(), "every entry has a description",
+            { { "filter", filter }, { "entries", shown } });
         FuzzCheck(!entry.pattern.empty() || i + 1 == entries.size(), "an empty pattern ends the list",
             { { "filter", filter }, { "entries", shown } });
-        FuzzCheck(entry.description.find('|') == std::string::npos && entry.pattern.find('|') == std::string::npos,
+        FuzzCheck(
+            entry.description.find('|') == std::string::npos && entry.pattern.find('|') == std::string::npos,
             "no string of an entry holds \"|\"", { { "filter", filter }, { "entries", shown } });
     }
 

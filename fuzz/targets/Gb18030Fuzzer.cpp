@@ -48,7 +48,8 @@ void CheckCharacterLengths(StrictIconv& strictDecode, std::string_view gb18030)
         FuzzCheck(length >= 1 && pos + length <= gb18030.size(), "CharacterLength advances within the text",
             { { "text", gb18030 } });
         const std::optional<std::string> one = strictDecode.Convert(gb18030.substr(pos, length));
-        FuzzCheck(one && CountCodePoints(*one) == 1, "CharacterLength marks whole characters of valid GB18030",
+        FuzzCheck(one && CountCodePoints(*one) == 1,
+            "CharacterLength marks whole characters of valid GB18030",
             { { "text", gb18030 }, { "character", gb18030.substr(pos, length) } });
         pos += length;
     }
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // As GB18030.
     const Text decoded = codec.Decode(bytes);
-    FuzzCheck(IsValidUtf8(decoded), "Decode gives valid UTF-8", { { "input", bytes }, { "decoded", decoded } });
+    FuzzCheck(
+        IsValidUtf8(decoded), "Decode gives valid UTF-8", { { "input", bytes }, { "decoded", decoded } });
     const std::string repairedDecode = RepairByCharacters(strictDecode, bytes, replacementUtf8);
     FuzzCheck(decoded == repairedDecode, "Decode replaces exactly the bytes that start no character",
         { { "input", bytes }, { "decoded", decoded }, { "expected", repairedDecode } });
@@ -77,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
         const std::size_t length = Gb18030Codec::CharacterLength(bytes, pos);
-        FuzzCheck(length >= 1 && pos + length <= bytes.size(), "CharacterLength stays within any text", { { "input", bytes } });
+        FuzzCheck(length >= 1 && pos + length <= bytes.size(), "CharacterLength stays within any text",
+            { { "input", bytes } });
     }
 
     // As UTF-8.

@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Text value = ReadIniValue(path, input.section, input.key);
 
-    const std::initializer_list<FuzzValue> shown = { { "section", input.section }, { "key", input.key },
-        { "file", input.file }, { "read", value } };
+    const std::initializer_list<FuzzValue> shown
+        = { { "section", input.section }, { "key", input.key }, { "file", input.file }, { "read", value } };
     FuzzCheck(IsValidUtf8(value), "a read value is valid UTF-8", shown);
-    FuzzCheck(CountCodePoints(value) <= IniModel::maxValueBytes, "a read value has at most 10,239 characters", shown);
+    FuzzCheck(CountCodePoints(value) <= IniModel::maxValueBytes, "a read value has at most 10,239 characters",
+        shown);
 
     std::string_view raw;
     if (HoldsContent(input.pathKind)) {

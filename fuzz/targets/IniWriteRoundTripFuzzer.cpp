@@ -32,24 +32,28 @@ bool HasLineBreak(std::string_view text)
 bool WriterAccepts(std::string_view section, std::string_view key, std::string_view value)
 {
     return !section.empty() && !key.empty() && section.find(']') == std::string_view::npos
-        && key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';' && key.front() != '#'
-        && !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value);
+        && key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';'
+        && key.front() != '#' && !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value);
 }
 
 bool ReadsBackUnchanged(std::string_view value, std::string_view stored)
 {
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
-    return IsValidUtf8(value) && IniModel::Trim(value) == value && !quoted && stored.size() <= IniModel::maxValueBytes;
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front();
+    return IsValidUtf8(value) && IniModel::Trim(value) == value && !quoted
+        && stored.size() <= IniModel::maxValueBytes;
 }
 
 std::size_t CommonPrefix(std::string_view a, std::string_view b)
 {
-    return static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+    return static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
 }
 
 std::size_t CommonSuffix(std::string_view a, std::string_view b)
 {
-    return static_cast<std::size_t>(std::mismatch(a.rbegin(), a.rbegin() + std::min(a.size(), b.size()), b.rbegin()).first - a.rbegin());
+    return static_cast<std::size_t>(
+        std::mismatch(a.rbegin(), a.rbegin() + std::min(a.size(), b.size()), b.rbegin()).first - a.rbegin());
 }
 
 bool IsLineStart(std::string_view content, std::size_t pos)
@@ -60,7 +64,8 @@ bool IsLineStart(std::string_view content, std::size_t pos)
 // Whether `after` is `before` with nothing changed but the written key's line, judged from the bytes
 // alone, without any notion of sections: one line's text replaced by `keyLine`, or `keyLine` (after a
 // new header, at the end only) inserted as whole lines.
-bool ChangesOnlyTheKeyLine(std::string_view before, std::string_view after, std::string_view header, std::string_view keyLine)
+bool ChangesOnlyTheKeyLine(
+    std::string_view before, std::string_view after, std::string_view header, std::string_view keyLine)
 {
     if (before == after) {
         for (std::size_t begin = 0; begin < before.size();) {
@@ -102,7 +107,8 @@ bool ChangesOnlyTheKeyLine(std::string_view before, std::string_view after, std:
                     inserts = { "\n" + lines, "\r\n" + lines, "\n" + withHeader, "\r\n" + withHeader };
             }
             for (const std::string& insert : inserts) {
-                if (after.size() == before.size() + insert.size() && after.substr(at, insert.size()) == insert)
+                if (after.size() == before.size() + insert.size()
+                    && after.substr(at, insert.size()) == insert)
                     return true;
             }
         }
@@ -139,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         { "value", input.value }, { "file", before } };
     std::vector<std::string> entriesAfter = directory.Entries();
     if (input.pathKind == PathKind::Missing && written)
-        entriesAfter.erase(std::remove(entriesAfter.begin(), entriesAfter.end(), "config.ini"), entriesAfter.end());
+        entriesAfter.erase(
+            std::remove(entriesAfter.begin(), entriesAfter.end(), "config.ini"), entriesAfter.end());
     std::vector<std::string> sortedBefore = entriesBefore;
     std::sort(sortedBefore.begin(), sortedBefore.end());
     std::sort(entriesAfter.begin(), entriesAfter.end());
@@ -152,9 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(!written, "a write the writer cannot read back or cannot do reports failure", shown);
         if (input.pathKind == PathKind::Directory) {
             struct stat info { };
-            FuzzCheck(::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode), "a refused write keeps the directory", shown);
+            FuzzCheck(::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode),
+                "a refused write keeps the directory", shown);
         } else {
-            FuzzCheck(after == (HoldsContent(input.pathKind) ? std::optional<std::string>(before) : std::nullopt),
+            FuzzCheck(
+                after == (HoldsContent(input.pathKind) ? std::optional<std::string>(before) : std::nullopt),
                 "a refused write changes nothing", shown);
         }
         return 0;
@@ -189,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(S_ISLNK(infoAfter.st_mode), "a symbolic link stays a link", details);
         ::stat(path.c_str(), &infoAfter);
     }
-    const mode_t expectedMode = input.pathKind == PathKind::Missing ? newFileMode : (infoBefore.st_mode & 07777);
+    const mode_t expectedMode
+        = input.pathKind == PathKind::Missing ? newFileMode : (infoBefore.st_mode & 07777);
     FuzzCheck((infoAfter.st_mode & 07777) == expectedMode, "a write keeps the permission bits", details);
     return 0;
 }

@@ -42,8 +42,7 @@ struct Piece {
 constexpr Piece pieces[] = {
     { "0", '0' }, { "1", '1' }, { "2", '2' }, { "5", '5' }, { "9", '9' }, { "+", '+' }, { "-", '-' },
     { " ", ' ' }, { "\t", '\t' }, { "\n", '\n' }, { "\v", '\v' }, { "\f", '\f' }, { "\r", '\r' },
-    { ".", '.' }, { "%", '%' }, { "a", 'a' },
-    { "\xEF\xBC\x90", '0' }, // full-width digits, A3 B0 ..
+    { ".", '.' }, { "%", '%' }, { "a", 'a' }, { "\xEF\xBC\x90", '0' }, // full-width digits, A3 B0 ..
     { "\xEF\xBC\x91", '1' }, { "\xEF\xBC\x93", '3' }, { "\xEF\xBC\x97", '7' }, { "\xEF\xBC\x99", '9' },
     { "\xEF\xBC\x8B", '+' }, // full-width plus, A3 AB
     { "\xEF\xBC\x8D", '-' }, // full-width hyphen-minus, A3 AD
@@ -90,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) {
         FuzzCheck(parsed == ReferenceTextToInt(bytes), "TextToInt reads ASCII as the reference does",
-            { { "text", bytes }, { "got", IntToText(parsed) }, { "expected", IntToText(ReferenceTextToInt(bytes)) } });
+            { { "text", bytes }, { "got", IntToText(parsed) },
+                { "expected", IntToText(ReferenceTextToInt(bytes)) } });
     }
 
     // The bytes as choices from the table of characters.
@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text += piece.utf8;
         folded += piece.folded;
     }
-    FuzzCheck(TextToInt(text) == ReferenceTextToInt(folded), "TextToInt folds full-width forms as the rules say",
+    FuzzCheck(TextToInt(text) == ReferenceTextToInt(folded),
+        "TextToInt folds full-width forms as the rules say",
         { { "text", text }, { "folded", folded }, { "got", IntToText(TextToInt(text)) },
             { "expected", IntToText(ReferenceTextToInt(folded)) } });
 
