@@ -47,12 +47,6 @@ public:
     bool Speak(const Text& text) override;
     bool SpeakToFile(const Text& text, const Text& fileName) override;
 
-    // -10..10 to the library's words per minute: 0 is its normal 175, +10 three times as fast
-    // (525; above 450 the library speeds the sound up itself), -10 its slowest, 80 (2.2 times
-    // as slow; it treats anything lower as 80). Geometric in between, so each step changes the
-    // duration by the same factor on each side.
-    static int WordsPerMinute(int rate);
-
 private:
     struct Utterance {
         std::string voice; // library identifier; empty for its default
@@ -75,6 +69,11 @@ private:
     enum class PlayResult { Finished, Yielded, OutputLost, Stopped };
 
     EspeakEngine() = default;
+    // -10..10 to the library's words per minute: 0 is its normal 175, +10 three times as fast
+    // (525; above 450 the library speeds the sound up itself), -10 its slowest, 80 (2.2 times
+    // as slow; it treats anything lower as 80). Geometric in between, so each step changes the
+    // duration by the same factor on each side.
+    static int WordsPerMinute(int rate);
     void Run(std::promise<bool> started);
     void LearnVoices(const EspeakSynthesizer& synthesizer);
     void RunFileJob(std::unique_lock<std::mutex>& lock, EspeakSynthesizer& synthesizer);
