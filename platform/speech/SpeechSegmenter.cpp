@@ -91,6 +91,7 @@ std::optional<SpeechSegment> SpeechSegmenter::Next()
     const std::size_t begin = position_;
     const std::size_t limit = begin + maxSegmentBytes_;
     std::optional<CharClass> run;
+    std::size_t runStart = 0; // where the run's first letter is
     std::size_t neutralStart = std::string_view::npos; // start of the current stretch without letters
     std::size_t afterSeparator = std::string_view::npos; // end of that stretch's last blank or mark
     std::size_t afterSentence = 0, afterClause = 0, afterBlank = 0;
@@ -120,6 +121,8 @@ std::optional<SpeechSegment> SpeechSegmenter::Next()
                     end = afterSeparator == std::string_view::npos ? offset : afterSeparator;
                 break;
             }
+            if (!run)
+                runStart = offset;
             run = cls;
             neutralStart = std::string_view::npos;
         }
@@ -135,6 +138,9 @@ std::optional<SpeechSegment> SpeechSegmenter::Next()
         offset = next;
     }
 
+    // A cut for size may fall before the run's first letter: then the piece has no letters.
+    if (run && runStart >= end)
+        run.reset();
     position_ = end;
     SpeechSegment segment;
     segment.begin = begin;

@@ -145,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, SpeechSegmenterTest,
         SegmentCase { "LongTextCutAfterClause", "一二三，四五六七八", true, 15,
             { { "一二三，", Han, true }, { "四五六七八", Han, true } } },
         SegmentCase { "NoBreakCutBetweenCharacters", "你好世界", false, 6,
-            { { "你好", Other, false }, { "世界", Other, true } } }),
+            { { "你好", Other, false }, { "世界", Other, true } } },
+        // The cut falls before the first letter the scan has seen: the piece has none of its own.
+        SegmentCase { "LongTextCutBeforeFirstLetter", "1 2 3 Hello", true, 8,
+            { { "1 2 3 ", Han, false }, { "Hello", Other, true } } }),
     CaseName<SegmentCase>);
 
 TEST(SpeechSegmenterSeekTest, ContinuesAtTheGivenOffset)
