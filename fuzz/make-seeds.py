@@ -98,8 +98,37 @@ file_filter_seeds = {
     "trailing-blanks": b"d|p \t",
 }
 
+
+# speech_text: flags (bit 0: separate Han runs), piece size limit (0: the engine's), interrupted piece
+# (0xFF: none), character index heard there, then the text.
+def speech_case(text, separate_han=False, limit=0, interrupted=0xFF, heard=0):
+    return bytes([int(separate_han), limit, interrupted, heard]) + (text if isinstance(text, bytes) else text.encode())
+
+
+MARKUP = '<speak><audio src="file:///tmp/x.wav">a</audio><break time="60s"/> [[h@l\'oU]] &lt;b&gt;</speak>'
+speech_text_seeds = {
+    "ssml-and-phonemes": speech_case(MARKUP),
+    "ssml-and-phonemes-cut": speech_case(MARKUP, limit=9, interrupted=2, heard=3),
+    "mixed-scripts": speech_case("我喜欢Python编程。Hello, 2024年！第3章 Chapter 3\n你好", separate_han=True),
+    "mixed-scripts-cut": speech_case("一二三，四五六七八。One two. Three four five six", separate_han=True, limit=15,
+                                     interrupted=1, heard=2),
+    "sentences": speech_case("One two. Three four; five six, seven\teight\r\nnine", limit=16, interrupted=0, heard=1),
+    "invalid-utf8": speech_case(b"a\xff\x00b\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe4\xbd", separate_han=True, limit=5,
+                                interrupted=1, heard=9),
+    "cut-inside-character": speech_case("你好世界\U00020000\U0001F600", limit=6, interrupted=1, heard=1),
+    "tiny-limit": speech_case("ab cd", limit=1),
+    "blanks-and-separators": speech_case("\u3000\u00a0\u2028x\u2029\ufeff\u2026\u3007", separate_han=True,
+                                         limit=8),
+    # Found by fuzzing: a piece cut for size before the run's first letter took the run's script.
+    "regression-cut-before-first-letter": speech_case("1 2 3 Hello", separate_han=True, limit=8),
+}
+
+speech_engine_seeds = {
+}
+
 for target, seeds in {"ini_read": read_seeds, "ini_write_roundtrip": write_seeds, "gb18030": gb18030_seeds,
-                      "text_to_int": text_to_int_seeds, "file_filter": file_filter_seeds}.items():
+                      "text_to_int": text_to_int_seeds, "file_filter": file_filter_seeds,
+                      "speech_text": speech_text_seeds}.items():
     folder = HERE / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)
     for name, data in seeds.items():
