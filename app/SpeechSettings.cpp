@@ -10,6 +10,26 @@ const Text settingsSection = "语音设置";
 const Text voiceKey = "当前语音库";
 const Text rateKey = "语速";
 const Text volumeKey = "音量";
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The reader drops blanks and tabs around a value and one pair of enclosing quotes, so a description
+// that has either would load as another text, which no voice carries (espeak-ng calls one voice
+// "Cherokee ", with a blank at the end): the choice would be lost at the next start. Such a value is
+// written inside a pair of quotes, which the reader takes off again. Every other value is written as it
+// stands.
+Text StoredVoice(const Text& voice)
+{
+    if (voice.empty())
+        return voice;
+    const bool blankAround = IsBlank(voice.front()) || IsBlank(voice.back());
+    const bool quoted = voice.size() >= 2 && (voice.front() == '"' || voice.front() == '\'')
+        && voice.back() == voice.front();
+    return blankAround || quoted ? '"' + voice + '"' : voice;
+}
 }
 
 Text SettingsFilePath()
@@ -35,7 +55,7 @@ void LoadSpeechSettings(AppState& appState)
 void SaveSpeechSettings(const AppState& appState)
 {
     const Text path = SettingsFilePath();
-    WriteIniValue(path, settingsSection, voiceKey, appState.currentVoice);
+    WriteIniValue(path, settingsSection, voiceKey, StoredVoice(appState.currentVoice));
     WriteIniValue(path, settingsSection, rateKey, IntToText(appState.speechRate));
     WriteIniValue(path, settingsSection, volumeKey, IntToText(appState.speechVolume));
 }
