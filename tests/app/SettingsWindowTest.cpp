@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +37,22 @@ QAbstractButton* Button(const char* name)
 void TypeCharacter(QWidget* widget, QChar character)
 {
     QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+// The centre of the slider's thumb, where a drag starts.
+QPoint ThumbCentre(QSlider* slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    const QStyle::SubControl thumb = QStyle::SC_SliderHandle;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, thumb, slider).center();
 }
 
 struct SavedSettings {
@@ -254,6 +272,28 @@ private slots:
             Button("确定")->click();
         });
         QCOMPARE(appState_.speechVolume, 0);
+    }
+
+    void sliderDragShowsEachPositionInTheBox()
+    {
+        RunSettingsWindow([] {
+            QSlider* slider = Slider();
+            const QPoint grip = ThumbCentre(slider);
+            QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, grip);
+            QVERIFY(slider->isSliderDown());
+            int previous = 0;
+            for (int step = 1; step <= 4; ++step) {
+                QTest::mouseMove(slider, grip + QPoint(step * 30, 0));
+                QVERIFY(slider->value() > previous);
+                QCOMPARE(VolumeBox()->text(), QString::number(slider->value()));
+                previous = slider->value();
+            }
+            QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, grip + QPoint(4 * 30, 0));
+            QCOMPARE(VolumeBox()->text(), QString::number(previous));
+            Button("确定")->click();
+        });
+        QVERIFY(appState_.speechVolume > 0);
+        QCOMPARE(ReadSavedSettings()->volume, std::to_string(appState_.speechVolume));
     }
 
     void enterInVolumeBoxConfirms_data()
