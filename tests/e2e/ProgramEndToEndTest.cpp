@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -102,6 +103,46 @@ TEST_F(ProgramEndToEndTest, GenerateFileWritesTheConfirmedNameFollowedByWav)
     EXPECT_EQ(wav.mid(8, 4), QByteArray("WAVE"));
     EXPECT_GT(wav.size(), 22050) << "about half a second of speech or more was expected";
     EXPECT_FALSE(QFile::exists(chosen));
+}
+
+// A rate put into the settings file by hand outside -10..10 is ignored at every utterance: the
+// engine keeps its normal rate, so "生成文件" writes as long a file as at rate 0.
+TEST_F(ProgramEndToEndTest, AHandEditedRateOutsideTheRangeIsIgnored)
+{
+    const auto renderedBytes = [this](const QByteArray& rate) -> qint64 {
+        RunningProgram program;
+        QFile settings(program.SettingsFile());
+        if (!settings.open(QIODevice::WriteOnly))
+            return -1;
+        // "[语音设置]", "语速=", "音量=100" in the file's encoding.
+        settings.write(QByteArray::fromHex("5bd3efd2f4c9e8d6c35d0d0ad3efcbd93d") + rate
+            + QByteArray::fromHex("0d0ad2f4c1bf3d3130300d0a"));
+        settings.close();
+        program.Start(environment_);
+        const QString window = program.WaitForWindow(mainTitle);
+        if (window.isEmpty())
+            return -1;
+        program.Type(QStringLiteral("中华人民共和国成立于一九四九年。"));
+        program.Keys({ QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space") });
+        if (program.WaitForWindow(saveDialogTitle).isEmpty())
+            return -1;
+        const QString chosen = program.Folder() + QStringLiteral("/rate");
+        program.Keys({ QStringLiteral("ctrl+a") });
+        program.Type(chosen);
+        program.Keys({ QStringLiteral("Return") });
+        program.WaitForWindowGone(saveDialogTitle);
+        program.Focus(window);
+        program.Keys({ QStringLiteral("Escape") });
+        EXPECT_EQ(program.ExitCode(30000), 0) << rate.toStdString();
+        return QFileInfo(chosen + QStringLiteral(".wav")).size();
+    };
+    const double normal = double(renderedBytes("0"));
+    const double outOfRange = double(renderedBytes("15"));
+    const double fastest = double(renderedBytes("10"));
+    ASSERT_GT(normal, 22050) << "about half a second of speech or more was expected";
+    // espeak-ng's renderings of one text vary by about 1 % in length.
+    EXPECT_NEAR(outOfRange / normal, 1.0, 0.05);
+    EXPECT_LT(fastest / normal, 0.7);
 }
 
 // The settings beside the program are in force for the first utterance: its volume decides
