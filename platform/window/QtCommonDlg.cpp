@@ -35,6 +35,8 @@ bool QtCommonDlg::Open()
     QtFileDialog dialog(owner_);
     const bool save = type_ == DialogType::SaveFile;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // The control's "file must exist" setting is honoured for opening only: a save dialog that
+    // insisted on it could never name a new file, which is what saving is mostly for.
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList nameFilters;
     for (const FileFilterEntry& entry : filters_)
