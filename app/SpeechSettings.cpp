@@ -55,7 +55,10 @@ void LoadSpeechSettings(AppState& appState)
 void SaveSpeechSettings(const AppState& appState)
 {
     const Text path = SettingsFilePath();
-    WriteIniValue(path, settingsSection, voiceKey, StoredVoice(appState.currentVoice));
-    WriteIniValue(path, settingsSection, rateKey, IntToText(appState.speechRate));
-    WriteIniValue(path, settingsSection, volumeKey, IntToText(appState.speechVolume));
+    // The three values in one replacement of the file, in the order voice, rate, volume: a save cut
+    // short (the process killed, the machine stopping) leaves the old settings or the new ones,
+    // never the voice of one and the volume of the other.
+    WriteIniValues(path, settingsSection,
+        { { voiceKey, StoredVoice(appState.currentVoice) }, { rateKey, IntToText(appState.speechRate) },
+            { volumeKey, IntToText(appState.speechVolume) } });
 }

@@ -73,10 +73,22 @@ Text ReadIniValue(const Text& filePath, const Text& section, const Text& key)
 
 bool WriteIniValue(const Text& filePath, const Text& section, const Text& key, const Text& value)
 {
+    return WriteIniValues(filePath, section, { { key, value } });
+}
+
+bool WriteIniValues(
+    const Text& filePath, const Text& section, const std::vector<std::pair<Text, Text>>& keyValues)
+{
     const std::string_view sectionName = IniScanner::TrimBlanks(section);
-    const std::string_view keyName = IniScanner::TrimBlanks(key);
-    if (!IsWritable(sectionName, keyName, value))
+    std::vector<std::pair<std::string_view, std::string_view>> writable;
+    for (const auto& [key, value] : keyValues) {
+        const std::string_view keyName = IniScanner::TrimBlanks(key);
+        if (IsWritable(sectionName, keyName, value))
+            writable.emplace_back(keyName, value);
+    }
+    if (writable.empty())
         return false;
+    const bool allWritable = writable.size() == keyValues.size();
     const std::optional<Text> target = ResolveTarget(filePath);
     if (!target)
         return false;
@@ -97,18 +109,22 @@ bool WriteIniValue(const Text& filePath, const Text& section, const Text& key, c
     }
 
     Gb18030Codec codec;
-    const IniScanner::Splice splice = IniScanner(content).PlanWrite(
-        codec.Encode(sectionName), codec.Encode(keyName), codec.Encode(value));
-    if (exists
-        && std::string_view(content).substr(splice.begin, splice.end - splice.begin) == splice.replacement)
-        return true;
+    const std::string encodedSection = codec.Encode(sectionName);
+    bool changed = !exists;
+    for (const auto& [keyName, value] : writable) {
+        const IniScanner::Splice splice
+            = IniScanner(content).PlanWrite(encodedSection, codec.Encode(keyName), codec.Encode(value));
+        if (std::string_view(content).substr(splice.begin, splice.end - splice.begin) == splice.replacement)
+            continue;
+        content.replace(splice.begin, splice.end - splice.begin, splice.replacement);
+        changed = true;
+    }
+    if (!changed)
+        return allWritable;
 
     AtomicFileWriter writer(*target);
     if (exists)
         writer.CopyAttributes(info.st_mode, info.st_uid, info.st_gid);
-    const std::string_view bytes = content;
-    writer.Write(bytes.substr(0, splice.begin));
-    writer.Write(splice.replacement);
-    writer.Write(bytes.substr(splice.end));
-    return writer.Commit();
+    writer.Write(content);
+    return writer.Commit() && allWritable;
 }

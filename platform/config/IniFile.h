@@ -2,6 +2,9 @@
 
 #include "platform/Text.h"
 
+#include <utility>
+#include <vector>
+
 // Values of an INI file whose bytes are GB18030; names and values are handed over in UTF-8. Section
 // and key names match ignoring the case of ASCII letters, and blanks and tabs around them do not
 // count. Only the first section of a name and the first line of a key in it count. See IniScanner for
@@ -23,3 +26,10 @@ Text ReadIniValue(const Text& filePath, const Text& section, const Text& key);
 // the names or the value could not be read back: an empty name, a section with ']', a key with '=' or
 // starting with '[', ';' or '#', or a line break anywhere.
 bool WriteIniValue(const Text& filePath, const Text& section, const Text& key, const Text& value);
+
+// Several keys of one section written as WriteIniValue writes each, in the given order, but with
+// one replacement of the file: whenever the process or the machine stops, the file holds all of
+// the new values or none of them. A key or value that WriteIniValue would refuse is left out and
+// the others are written. Returns true when every key was written.
+bool WriteIniValues(
+    const Text& filePath, const Text& section, const std::vector<std::pair<Text, Text>>& keyValues);
