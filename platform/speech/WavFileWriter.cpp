@@ -29,14 +29,28 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The temporary name is the target's with 18 bytes added (".", ".", 12 digits, ".tmp"). A target
+// name that the folder can hold but not with those 18 bytes would fail for no reason of its own,
+// so the temporary name then keeps only as much of it as fits, cut between two characters.
+std::string TemporaryStem(const std::string& folder, const std::string& name)
+{
+    constexpr std::size_t kAddedBytes = 18;
+    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t room
+        = nameMax > long(kAddedBytes) ? std::size_t(nameMax) - kAddedBytes : 255 - kAddedBytes;
+    std::size_t kept = std::min(name.size(), room);
+    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    return (folder == "/" ? "" : folder) + "/." + name.substr(0, kept) + ".";
+}
+
 // O_EXCL with a random name rather than mkstemp, so that the file gets the usual permissions
 // (0666 less the umask) instead of 0600.
 int CreateTemporary(const std::string& target, std::string& path)
 {
     std::random_device seed;
     std::mt19937_64 random(seed());
-    const std::string folder = FolderOf(target);
-    const std::string stem = (folder == "/" ? "" : folder) + "/." + NameOf(target) + ".";
+    const std::string stem = TemporaryStem(FolderOf(target), NameOf(target));
     for (int attempt = 0; attempt < 100; ++attempt) {
         static constexpr char kDigits[] = "0123456789abcdef";
         std::string suffix;
