@@ -121,7 +121,12 @@ bool EspeakEngine::Speak(const Text& text)
         if (!output_)
             output_ = std::move(opened);
     }
-    speech_.push_back({ text, CurrentUtterance(), 0 });
+    // "试听" clicked again and again queues the same text each time: the queued jobs share one copy
+    // of it, so a thousand clicks on a long text hold it once, not a thousand times.
+    std::shared_ptr<const Text> queued = !speech_.empty() && *speech_.back().text == text
+        ? speech_.back().text
+        : std::make_shared<const Text>(text);
+    speech_.push_back({ std::move(queued), CurrentUtterance(), 0 });
     workAvailable_.notify_all();
     return true;
 }
@@ -261,7 +266,7 @@ void EspeakEngine::RunSpeechJob(std::unique_lock<std::mutex>& lock, EspeakSynthe
 
 EspeakEngine::PlayResult EspeakEngine::Play(EspeakSynthesizer& synthesizer, SpeechJob& job, PulseAudioOutput& output)
 {
-    const std::string_view text = job.text;
+    const std::string_view text = *job.text;
     SpeechSegmenter segmenter(text, !job.utterance.hanVoice.empty());
     segmenter.Seek(job.resumeAt);
     std::string piece;

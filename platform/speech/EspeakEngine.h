@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,7 +56,8 @@ private:
         int volume = 100;
     };
     struct SpeechJob {
-        Text text;
+        // Shared by queued jobs of the same text (see Speak).
+        std::shared_ptr<const Text> text;
         Utterance utterance;
         std::size_t resumeAt = 0; // byte offset where speaking continues
     };
