@@ -1,0 +1,81 @@
+// "生成文件" killed part-way (SIGKILL, so nothing of the process gets to clean up): a WAV file of
+// that name that existed before is intact, and the name never holds a half-written file.
+
+#include "tests/config/ScratchDirectory.h"
+#include "tests/support/SoundFile.h"
+#include "tests/support/SoundProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string SpeechText()
+{
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "The quick brown fox jumps over the lazy dog, and then it runs far away. ";
+    return text;
+}
+
+bool IsCompleteWav(const std::string& path)
+{
+    const std::optional<SoundFile> file = SoundFile::Read(path);
+    return file && file->DeclaredDataBytes() == 2 * file->Samples().size() && file->Seconds() > 1.0;
+}
+
+TEST(GenerateFileKillTest, AnExistingFileSurvivesAndNoHalfFileAppears)
+{
+    ScratchDirectory scratch;
+    scratch.Write("text.txt", SpeechText());
+    const std::string target = scratch.PathOf("speech.wav");
+    const std::vector<std::string> render = { TTS_WAV_RENDERER_PATH, scratch.PathOf("text.txt"), target };
+
+    // One whole run tells how long a render takes here (much longer under sanitizers).
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(SoundProcess::Run(render, {}, 120s), 0);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(IsCompleteWav(target));
+
+    const std::string older = "an older file " + std::string(1000, 'x');
+    int keptOld = 0;
+    int replaced = 0;
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        scratch.Write("speech.wav", older);
+        SoundProcess renderer(render, {});
+        ASSERT_TRUE(renderer.Started());
+        // Moments spread over the whole run and a little beyond, so that some fall after the end.
+        std::this_thread::sleep_for(whole * (round + 0.5) * 1.2 / kRounds);
+        renderer.Signal(SIGKILL);
+        ASSERT_TRUE(renderer.Wait(20s));
+
+        if (scratch.Read("speech.wav") == older)
+            ++keptOld;
+        else if (IsCompleteWav(target))
+            ++replaced;
+        else
+            ADD_FAILURE() << "round " << round << ": speech.wav is neither the old file nor a complete one";
+        for (const auto& entry : fs::directory_iterator(scratch.Path())) {
+            const std::string name = entry.path().filename().string();
+            // A killed render leaves its hidden temporary file; no other name appears.
+            if (name != "speech.wav" && name != "text.txt") {
+                EXPECT_EQ(name.rfind(".speech.wav.", 0), 0u) << name;
+            }
+            if (name.front() == '.')
+                fs::remove(entry.path());
+        }
+    }
+    EXPECT_GT(keptOld, 0) << "no render was caught part-way";
+    RecordProperty("kept_old", keptOld);
+    RecordProperty("replaced", replaced);
+}
+
+} // namespace

@@ -1,0 +1,313 @@
+// The settings file under bad contents and faults, through the program's own load and save
+// routines in a helper process that lies in a folder of its own (the file is found beside the
+// program file): what loads, what a save keeps, and that the file is never left broken.
+
+#include "platform/config/Gb18030Codec.h"
+#include "tests/config/ScratchDirectory.h"
+#include "tests/faults/TmpfsMount.h"
+#include "tests/support/SoundProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <tuple>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Gb(const Text& utf8)
+{
+    return Gb18030Codec().Encode(utf8);
+}
+
+// The settings block as the save writes it, in the file's bytes.
+std::string Block(const std::string& voice, const std::string& rate, const std::string& volume)
+{
+    return Gb("[语音设置]\r\n当前语音库=") + voice + Gb("\r\n语速=") + rate + Gb("\r\n音量=") + volume
+        + "\r\n";
+}
+
+// What the helper's load prints: volume, rate, voice.
+std::string Loaded(int volume, int rate, const std::string& voice)
+{
+    return std::to_string(volume) + "\n" + std::to_string(rate) + "\n" + voice + "\n";
+}
+
+const std::string kNewVoice = "Chinese (Cantonese)";
+const std::string kNewBlock = Block(kNewVoice, "3", "80");
+
+class SettingsFileFaults : public testing::Test {
+protected:
+    void SetUp() override { saver_ = InstallSaver(scratch_.Path()); }
+
+    // A copy of the helper in the folder, so that its settings file is the folder's config.ini.
+    static std::string InstallSaver(const std::string& folder)
+    {
+        const std::string saver = folder + "/settings_saver";
+        fs::copy_file(TTS_SETTINGS_SAVER_PATH, saver, fs::copy_options::overwrite_existing);
+        return saver;
+    }
+
+    std::optional<std::string> Load(const std::vector<std::string>& prefix = {}) const
+    {
+        std::vector<std::string> command = prefix;
+        command.insert(command.end(), { saver_, "load" });
+        return SoundProcess::Output(command, {}, 60s);
+    }
+
+    std::optional<int> SaveNew(const std::vector<std::string>& prefix = {}) const
+    {
+        std::vector<std::string> command = prefix;
+        command.insert(command.end(), { saver_, "save", "1", kNewVoice, "3", "80" });
+        return SoundProcess::Run(command, {}, 60s);
+    }
+
+    std::string Settings() const { return scratch_.Read("config.ini"); }
+    std::string SettingsPath() const { return scratch_.PathOf("config.ini"); }
+
+    ScratchDirectory scratch_;
+    std::string saver_;
+};
+
+// Contents -------------------------------------------------------------------------------------
+
+struct ContentCase {
+    const char* name;
+    std::string head; // before the settings block
+    std::string block; // the settings block, or empty for none
+    std::string tail; // after it
+    std::string loaded; // what the load gives
+};
+
+void PrintTo(const ContentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string RandomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+std::string CommentLines(std::size_t size)
+{
+    const std::string line = ";" + std::string(1021, 'x') + "\r\n";
+    std::string lines;
+    lines.reserve(size);
+    while (lines.size() < size)
+        lines += line;
+    return lines;
+}
+
+class ContentTest : public SettingsFileFaults, public testing::WithParamInterface<ContentCase> { };
+
+// Whatever surrounds the settings, they load as the reading rules say, and a save replaces the
+// three values and keeps every other byte of the file.
+TEST_P(ContentTest, LoadsWhatItCanAndTheSaveKeepsEveryOtherByte)
+{
+    const ContentCase& c = GetParam();
+    scratch_.Write("config.ini", c.head + c.block + c.tail);
+    EXPECT_EQ(Load(), c.loaded);
+    ASSERT_EQ(SaveNew(), 0);
+    const std::string after = Settings();
+    if (c.block.empty()) {
+        // The section is added at the end; everything before stays.
+        EXPECT_TRUE(after.compare(0, c.head.size(), c.head) == 0) << "the file's earlier bytes changed";
+        EXPECT_LE(after.size(), c.head.size() + kNewBlock.size() + 2);
+    } else {
+        EXPECT_TRUE(after == c.head + kNewBlock + c.tail) << after.size() << " bytes";
+    }
+    EXPECT_EQ(Load(), Loaded(80, 3, kNewVoice));
+    EXPECT_EQ(scratch_.Listing(), "config.ini settings_saver ") << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ContentTest,
+    testing::Values(
+        // Bytes of every value, line breaks, NULs and brackets among them: nothing is read.
+        ContentCase { "binaryGarbage", RandomBytes(64 << 10, 1), "", "", Loaded(0, 0, "") },
+        ContentCase { "garbageAroundTheSection", RandomBytes(32 << 10, 2) + "\r\n", Block("v", "1", "2"),
+            "\r\n" + RandomBytes(32 << 10, 3), Loaded(2, 1, "v") },
+        // 100 MB of comments before the section.
+        ContentCase {
+            "hundredMegabytes", CommentLines(100 << 20), Block("v", "1", "2"), "", Loaded(2, 1, "v") },
+        // A value of 1 MB on one line loads as its first 10,239 bytes and is replaced whole.
+        ContentCase { "megabyteLine", "", Block(std::string(1 << 20, 'w'), "1", "2"), ";end\r\n",
+            Loaded(2, 1, std::string(10239, 'w')) },
+        // Bytes that are no GB18030 character: each reads as U+FFFD and stays as it was elsewhere.
+        ContentCase { "invalidGb18030", "\x80\xFF\x81\r\n[\x81\xFF]\r\n\x80=\xFF\r\n",
+            Block("A\x80\xFF"
+                  "B\x81",
+                "5\x80",
+                "\xFF"
+                "9"),
+            "\x81\x30", Loaded(0, 5, "A\uFFFD\uFFFDB\uFFFD") }),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Places that cannot be read or written --------------------------------------------------------
+
+// Anything named config.ini counts as a file: the load sets 0, 0 and the empty voice. The save
+// cannot write and leaves the directory as it was.
+TEST_F(SettingsFileFaults, ADirectoryNamedConfigIni)
+{
+    ASSERT_TRUE(fs::create_directory(SettingsPath()));
+    EXPECT_EQ(Load(), Loaded(0, 0, ""));
+    ASSERT_EQ(SaveNew(), 0);
+    EXPECT_TRUE(fs::is_directory(SettingsPath()));
+    EXPECT_TRUE(fs::is_empty(SettingsPath()));
+    EXPECT_EQ(scratch_.Listing(), "config.ini settings_saver ");
+}
+
+// Root reads every file whatever its rights, so the helper runs as the user nobody (setpriv).
+TEST_F(SettingsFileFaults, AFileWithoutReadPermission)
+{
+    const std::string before = Block("v", "1", "2");
+    scratch_.Write("config.ini", before);
+    ASSERT_EQ(::chmod(SettingsPath().c_str(), 0222), 0);
+    ASSERT_EQ(::chmod(scratch_.Path().c_str(), 0777), 0);
+    std::vector<std::string> asNobody;
+    if (::geteuid() == 0)
+        asNobody = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--" };
+    const std::optional<std::string> loaded = Load(asNobody);
+    if (!loaded && ::geteuid() == 0)
+        GTEST_SKIP() << "cannot run the helper as the user nobody";
+    EXPECT_EQ(loaded, Loaded(0, 0, ""));
+    EXPECT_EQ(SaveNew(asNobody), 0);
+    ASSERT_EQ(::chmod(SettingsPath().c_str(), 0644), 0);
+    EXPECT_EQ(Settings(), before);
+    EXPECT_EQ(scratch_.Listing(), "config.ini settings_saver ");
+}
+
+// The program's folder on a file system mounted read-only, which stops root as well: the save
+// fails silently and the file keeps its content.
+TEST_F(SettingsFileFaults, AReadOnlyProgramFolder)
+{
+    const std::string folder = scratch_.PathOf("readonly");
+    ASSERT_TRUE(fs::create_directory(folder));
+    TmpfsMount mount(folder, 256 << 20);
+    if (!mount.IsMounted())
+        GTEST_SKIP() << mount.Error();
+    saver_ = InstallSaver(folder);
+    const std::string before = Block("v", "1", "2");
+    {
+        std::ofstream(folder + "/config.ini", std::ios::binary) << before;
+    }
+    ASSERT_TRUE(mount.MakeReadOnly());
+    EXPECT_EQ(Load(), Loaded(2, 1, "v"));
+    EXPECT_EQ(SaveNew(), 0);
+    std::ifstream file(folder + "/config.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// Two copies of the program -------------------------------------------------------------------
+
+// The keys present, once each, and nothing else changed: what every reader must always find.
+bool IsWhole(const std::string& content, const std::string& head, const std::string& tail)
+{
+    if (content.size() < head.size() + tail.size() || content.compare(0, head.size(), head) != 0
+        || content.compare(content.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string block = content.substr(head.size(), content.size() - head.size() - tail.size());
+    for (const char* voice : { "A voice", "B voice" }) {
+        for (const char* rate : { "-4", "6" }) {
+            for (const char* volume : { "40", "90" }) {
+                if (block == Block(voice, rate, volume))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Two copies save at the same time, each many times, while the file is read again and again:
+// every read finds the whole file with each key once, and at the end each value is one that a
+// copy wrote. There is no lock, so the keys of one save may mix with those of the other.
+TEST_F(SettingsFileFaults, TwoCopiesSavingAtTheSameTime)
+{
+    const std::string head = Gb("; 手工写的注释\r\n[其他]\r\nkey=value\r\n");
+    const std::string tail = Gb("[末尾]\r\nx=1\r\n");
+    scratch_.Write("config.ini", head + Block("A voice", "-4", "40") + tail);
+    SoundProcess a({ saver_, "save", "200", "A voice", "-4", "40" }, {});
+    SoundProcess b({ saver_, "save", "200", "B voice", "6", "90" }, {});
+    int reads = 0;
+    while (a.Running() || b.Running()) {
+        const std::string content = Settings();
+        ASSERT_TRUE(IsWhole(content, head, tail)) << "read " << reads << ": " << Hex(content);
+        ++reads;
+    }
+    EXPECT_EQ(a.Wait(1s), 0);
+    EXPECT_EQ(b.Wait(1s), 0);
+    EXPECT_TRUE(IsWhole(Settings(), head, tail));
+    EXPECT_EQ(scratch_.Listing(), "config.ini settings_saver ");
+    RecordProperty("reads_while_saving", reads);
+}
+
+// Killed while saving --------------------------------------------------------------------------
+
+// The helper saves two sets of settings in turn until it is killed at a random moment; many
+// times over, the file is always the old or the new one, complete, and never a mixture of the
+// two: the three values of one save reach the file together.
+TEST_F(SettingsFileFaults, KilledAtRandomMomentsDuringSaves)
+{
+    const std::string head = Gb("; 注释\r\n");
+    const std::string first = head + Block("A voice", "-4", "40");
+    const std::string second = head + Block("B voice", "6", "90");
+    std::mt19937 random(20261212);
+    const auto identity = [this] {
+        struct stat info { };
+        ::stat(SettingsPath().c_str(), &info);
+        return std::tuple(info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec);
+    };
+    int killedAfterSaves = 0;
+    constexpr int kRounds = 60;
+    for (int round = 0; round < kRounds; ++round) {
+        scratch_.Write("config.ini", first);
+        const auto before = identity();
+        SoundProcess saver({ saver_, "save", "0", "B voice", "6", "90", "A voice", "-4", "40" }, {});
+        ASSERT_TRUE(saver.Started());
+        // Once the file has been replaced the helper is saving; then a random moment later.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (identity() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100us);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        saver.Signal(SIGKILL);
+        ASSERT_EQ(saver.Wait(10s), 128 + SIGKILL);
+        killedAfterSaves += identity() != before;
+        const std::string content = Settings();
+        ASSERT_TRUE(content == first || content == second) << "round " << round << ": " << Hex(content);
+        // A killed save may leave its hidden temporary file, never anything under the real name.
+        for (const auto& entry : fs::directory_iterator(scratch_.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "config.ini" && name != "settings_saver") {
+                EXPECT_EQ(name.rfind(".config.ini.tmp-", 0), 0u) << name;
+            }
+            if (name.front() == '.')
+                fs::remove(entry.path());
+        }
+    }
+    EXPECT_EQ(killedAfterSaves, kRounds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before any thread starts: mounts made by the tests vanish with this process.
+    TmpfsMount::UsePrivateMounts();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
