@@ -94,6 +94,9 @@ TEST_P(MarkupTest, IsReadAsTheCharactersItIsMadeOf)
     // The case is worth something only if obeying the markup sounds clearly different.
     const double obeyedRatio = std::max(Seconds(*obeyed), LongestPause(*obeyed)) / Seconds(*asText);
     EXPECT_TRUE(obeyedRatio < 0.7 || obeyedRatio > 1.4) << obeyedRatio;
+    RecordProperty("seconds_spoken", std::to_string(seconds));
+    RecordProperty("seconds_as_text", std::to_string(Seconds(*asText)));
+    RecordProperty("seconds_obeyed", std::to_string(std::max(Seconds(*obeyed), LongestPause(*obeyed))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, MarkupTest,
@@ -128,8 +131,8 @@ TEST_F(TextFaultsTest, ControlCharactersArePassedOver)
     const Text plain = "The words before and the words after.";
     const Text hostile = "The words before" + controls + " and the words after." + controls;
     const double ratio = Seconds(Render(hostile)) / Seconds(Render(plain));
-    EXPECT_GT(ratio, 0.9);
-    EXPECT_LT(ratio, 1.5) << "the control characters were spoken at length";
+    RecordProperty("length_ratio", std::to_string(ratio));
+    EXPECT_NEAR(ratio, 1.0, 0.05) << "the control characters changed what is spoken";
 }
 
 } // namespace
