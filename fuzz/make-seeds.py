@@ -123,12 +123,27 @@ speech_text_seeds = {
     "regression-cut-before-first-letter": speech_case("1 2 3 Hello", separate_han=True, limit=8),
 }
 
+# speech_engine: voice (0 English, 1 Mandarin, 2 Cantonese), then the text.
+def engine_case(voice, text):
+    return bytes([voice]) + (text if isinstance(text, bytes) else text.encode())
+
+
 speech_engine_seeds = {
+    "break": engine_case(0, '<break time="60s"/>'),
+    "audio": engine_case(0, '<speak><audio src="file:///tmp/x.wav">x</audio></speak>'),
+    "phonemes": engine_case(0, "[[h@l'oU]] [[_:_:_:_:]]"),
+    "entities": engine_case(2, "&lt;break/&gt; &#60; 你好"),
+    "mandarin-mixed": engine_case(1, "我喜欢Python编程。<break time=\"60s\"/>第3章"),
+    "invalid-utf8": engine_case(1, b"a\xff\x00b\xc0\xaf \xe4\xbd\xa0\xed\xa0\x80 [[a]]\xe4\xbd"),
+    "empty": engine_case(0, ""),
+    # Found by fuzzing: libespeak-ng 1.51 reads freed memory when a Mandarin voice meets this Greek
+    # symbol (a fault of the library; see the comment on the suppression in the target).
+    "library-fault-greek-symbol-mandarin": engine_case(1, "\u03f6"),
 }
 
 for target, seeds in {"ini_read": read_seeds, "ini_write_roundtrip": write_seeds, "gb18030": gb18030_seeds,
                       "text_to_int": text_to_int_seeds, "file_filter": file_filter_seeds,
-                      "speech_text": speech_text_seeds}.items():
+                      "speech_text": speech_text_seeds, "speech_engine": speech_engine_seeds}.items():
     folder = HERE / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)
     for name, data in seeds.items():
