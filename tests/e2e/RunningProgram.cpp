@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <cstdio>
+
 RunningProgram::RunningProgram()
 {
     const QString program = QStringLiteral(TTS_PROGRAM_PATH);
@@ -116,6 +118,10 @@ int RunningProgram::ExitCode(int milliseconds)
     if (!process_.waitForFinished(milliseconds) && process_.state() != QProcess::NotRunning)
         return -2;
     output_ = QString::fromUtf8(process_.readAll());
+    // In a sanitizer build a finding changes the exit code; its report is passed on, so that the
+    // test's log says what was found and where.
+    if (output_.contains(QStringLiteral("Sanitizer")) || output_.contains(QStringLiteral("runtime error")))
+        std::fputs(output_.toUtf8().constData(), stderr);
     if (process_.exitStatus() == QProcess::CrashExit)
         return -3;
     return process_.exitCode();
