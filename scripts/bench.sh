@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Runs the benchmarks: installs what is missing, builds a Release build in build/bench, measures
+# every figure beside its reference in the same run, prints the table and writes it to
+# bench/RESULTS.md. Not part of the test command. About eight minutes on two cores, most of it
+# rendering a 1,000,000-character text into a WAV file (some 10 GB, deleted afterwards).
+#
+# Runs per figure can be changed with BENCH_RUNS (default 5), BENCH_FILE_RUNS (default 3, the
+# 20,000-character renderings, several seconds each) and BENCH_LONG_RUNS (default 1, the
+# 1,000,000-character rendering, which takes minutes).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${BENCH_RUNS:-5}
+long_runs=${BENCH_LONG_RUNS:-1}
+file_runs=${BENCH_FILE_RUNS:-3}
+
+bash scripts/install-dependencies.sh test
+# The reference command line, the public timing tools, the clipboard tool that pastes a long
+# text into the window, and the X library the window watcher uses.
+bench_packages=(espeak-ng hyperfine time xclip libxcb1-dev)
+missing=()
+for package in "${bench_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "installing: ${missing[*]}" >&2
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTTS_BUILD_TESTS=OFF -DTTS_BUILD_BENCH=ON >/dev/null
+cmake --build build/bench -j"$(nproc)" >/dev/null
+bin=build/bench/bench
+program=build/bench/texttospeech
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tts-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+samples=$work/samples.txt
+: >"$samples"
+for n in 200 20000 1000000; do
+  "$bin/bench_text" "$n" "$work/text-$n.txt"
+done
+pinyin="Chinese (Mandarin, latin as Pinyin)"
+
+step() { printf '== %s\n' "$*" >&2; }
+
+# The median of the samples whose figure name matches the pattern (an awk regular expression).
+median() {
+  awk -v pattern="^($1)\$" '$1 ~ pattern { print $2 }' "$samples" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+count() { awk -v name="$1" '$1 == name' "$samples" | wc -l; }
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+holds() {
+  case "$1" in *nan*) echo "not measured" ;; *) awk "BEGIN { exit !($1) }" && echo yes || echo "**no**" ;; esac
+}
+
+# 1. SpeakToFile against the command line, on the same text, with the same voice.
+step "SpeakToFile, 20,000 characters, beside espeak-ng -w ($file_runs runs each)"
+hyperfine --runs "$file_runs" --warmup 0 --style basic --export-json "$work/file.json" \
+  -n SpeakToFile "$bin/speak_to_file '$pinyin' $work/text-20000.txt $work/program.wav" \
+  -n espeak-ng "espeak-ng -v cmn-latn-pinyin -w $work/reference.wav -f $work/text-20000.txt" >&2
+# hyperfine's JSON lists the commands in order, each with its median wall time and mean CPU times.
+awk -F: '
+  /"command"/ { command++ }
+  /"median"/ { print (command == 1 ? "file_program" : "file_reference"), $2 * 1000 }
+  /"user"/ { user[command] = $2 } /"system"/ { kernel[command] = $2 }
+  END { print "cpu_program", (user[1] + kernel[1]) * 1000; print "cpu_reference", (user[2] + kernel[2]) * 1000 }
+' "$work/file.json" | tr -d ',' >>"$samples"
+wav_program=$(stat -c %s "$work/program.wav")
+wav_reference=$(stat -c %s "$work/reference.wav")
+rm -f "$work/program.wav" "$work/reference.wav"
+
+# 2. Peak resident memory: the long text against the short one.
+step "peak memory rendering 200 ($runs runs) and 1,000,000 characters ($long_runs runs) to WAV"
+for ((i = 0; i < runs; i++)); do
+  /usr/bin/time -f '%M' -o "$work/rss" "$bin/speak_to_file" "$pinyin" "$work/text-200.txt" "$work/short.wav"
+  echo "rss_200 $(($(cat "$work/rss") / 1024))" >>"$samples"
+done
+long_wav_bytes="?" long_wav_kind="?"
+for ((i = 0; i < long_runs; i++)); do
+  start=$(date +%s)
+  /usr/bin/time -f '%M' -o "$work/rss" "$bin/speak_to_file" "$pinyin" "$work/text-1000000.txt" "$work/long.wav"
+  echo "rss_1000000 $(($(cat "$work/rss") / 1024))" >>"$samples"
+  echo "long_render_s $(($(date +%s) - start))" >>"$samples"
+  long_wav_bytes=$(stat -c %s "$work/long.wav")
+  long_wav_kind=$(head -c 4 "$work/long.wav")
+  rm -f "$work/long.wav"
+done
+rm -f "$work/short.wav"
+
+# 3. Speak to the first write, and that sound on to the sink's monitor.
+step "Speak to the first audio written, 1 and 1,000,000 characters ($((runs + 2)) runs each)"
+"$bin/speech_latency" $((runs + 2)) "$work/text-1000000.txt" >>"$samples"
+
+# 4. The user-interface thread while speech plays.
+step "main-thread stalls while Speak plays 1,000,000 characters ($runs runs)"
+QT_QPA_PLATFORM=offscreen "$bin/main_thread_stalls" "$runs" "$work/text-1000000.txt" >>"$samples"
+
+# 5. The real program under Xvfb.
+step "start-up to the main window shown ($((runs * 3)) runs each)"
+"$bin/program_timings" startup $((runs * 3)) "$program" "$bin/minimal_window" >>"$samples"
+step "退出 while 1,000,000 characters are spoken ($runs runs)"
+"$bin/program_timings" exit "$runs" "$program" "$work/text-1000000.txt" >>"$samples"
+
+# The table.
+file_p=$(median file_program); file_r=$(median file_reference)
+cpu_p=$(median cpu_program); cpu_r=$(median cpu_reference)
+rss_l=$(median rss_1000000); rss_s=$(median rss_200)
+fw_1=$(median first_write_1); fw_l=$(median first_write_1000000)
+mon=$(median 'monitor_.*'); offset=$(median 'sound_offset_.*')
+up_p=$(median startup_program); up_m=$(median startup_minimal); up_t=$(median startup_minimal_text)
+exit_ms=$(median exit)
+exit_codes=$(awk '$1 == "exit_code" { print $2 }' "$samples" | sort -u | paste -sd, -)
+stall_s=$(median stall_speaking); stall_i=$(median stall_idle)
+
+rows=(
+  "| \`SpeakToFile\`, 20,000 Chinese characters to WAV (voice \"$pinyin\") | $(calc %.2f "$file_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$file_r / 1000") s | $(calc %.2f "$file_p / $file_r") | ratio ≤ 1.0 | $(holds "$file_p <= $file_r") | $file_runs |"
+  "| (engine work) the same renderings' CPU time, user + system | $(calc %.2f "$cpu_p / 1000") s | espeak-ng: $(calc %.2f "$cpu_r / 1000") s | $(calc %.2f "$cpu_p / $cpu_r") | — | — | $file_runs |"
+  "| Peak resident memory, 1,000,000 characters to WAV | $rss_l MB | 200 characters: $rss_s MB | +$(calc %d "$rss_l - $rss_s") MB | < 100 MB, ≤ 20 MB above | $(holds "$rss_l < 100 && $rss_l - $rss_s <= 20") | $(count rss_1000000) / $(count rss_200) |"
+  "| \`Speak\` to the first audio written to the sound server, 1 character | $(calc %.1f "$fw_1") ms | 1,000,000 characters: $(calc %.1f "$fw_l") ms | $(calc %.2f "$fw_1 / $fw_l") | < 50 ms | $(holds "$fw_1 < 50") | $(count first_write_1) |"
+  "| \`Speak\` to the first audio written to the sound server, 1,000,000 characters | $(calc %.1f "$fw_l") ms | 1 character: $(calc %.1f "$fw_1") ms | $(calc %.2f "$fw_l / $fw_1") | < 50 ms | $(holds "$fw_l < 50") | $(count first_write_1000000) |"
+  "| First sound written to that sound in the sink's monitor (sink awake) | $(calc %.1f "$mon") ms | — | — | < 20 ms | $(holds "$mon < 20") | $(($(count monitor_1) + $(count monitor_1000000))) |"
+  "| Process start to the main window shown (Xvfb) | $(calc %.1f "$up_p") ms | empty Qt Widgets window: $(calc %.1f "$up_m") ms | $(calc %.2f "$up_p / $up_m") | ≤ 1.5 × | $(holds "$up_p <= 1.5 * $up_m") | $(count startup_program) |"
+  "| (floor) the empty window with one Chinese label | $(calc %.1f "$up_t") ms | empty Qt Widgets window: $(calc %.1f "$up_m") ms | $(calc %.2f "$up_t / $up_m") | — | — | $(count startup_minimal_text) |"
+  "| \"退出\" while 1,000,000 characters are spoken: selection to process end | $(calc %.1f "$exit_ms") ms, exit code $exit_codes | — | — | < 200 ms, code 0 | $(holds "$exit_ms < 200 && \"$exit_codes\" == \"0\"") | $(count exit) |"
+  "| Largest main-thread stall while \`Speak\` plays 1,000,000 characters | $(calc %.1f "$stall_s") ms | same event loop, no speech: $(calc %.1f "$stall_i") ms | $(calc %.2f "$stall_s / $stall_i") | < 16 ms | $(holds "$stall_s < 16") | $(count stall_speaking) |"
+)
+
+{
+  echo "# Benchmark results"
+  echo
+  echo "Written by \`scripts/bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $(nproc) cores ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), load average $(cut -d' ' -f1-3 /proc/loadavg) at the end;"
+  echo "espeak-ng $(dpkg-query -W -f='${Version}' libespeak-ng1 2>/dev/null), Qt $(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null), PulseAudio $(dpkg-query -W -f='${Version}' pulseaudio 2>/dev/null)."
+  echo "Every figure is the median of its runs; the reference is measured in the same run."
+  echo
+  echo "| Figure | Measured | Reference (same run) | Ratio | Goal | Met | Runs |"
+  echo "|---|---|---|---|---|---|---|"
+  printf '%s\n' "${rows[@]}"
+  echo
+  echo "How each figure is taken:"
+  echo
+  echo "- Texts: a Chinese paragraph (with its punctuation and a line break) repeated to 200, 20,000 and 1,000,000 characters (\`bench_text\`)."
+  echo "- \`SpeakToFile\`: whole processes under hyperfine; \`speak_to_file\` creates the program's text-to-speech component, applies voice, rate 0 and volume 100 and renders the file. The pinyin voice is the one the command line is given, so both read the same text with the same voice (with the program's default Mandarin voice the component also reads Han text with it). WAV sizes: $wav_program bytes (program), $wav_reference bytes (espeak-ng)."
+  echo "- Peak memory: \`/usr/bin/time -f %M\` (maximum resident set) around the same \`speak_to_file\`. The 1,000,000-character file held $long_wav_bytes bytes (\`$long_wav_kind\` header: over 4 GiB the file is RF64) and took $(median long_render_s) s."
+  echo "- First write: \`speech_latency\` in-process against a private PulseAudio daemon, a fresh component per run (the first click of \"试听\"): from the call of \`Speak\` to the program's first \`pa_stream_write\`, timed by a wrapper that the benchmark is linked with (\`--wrap=pa_stream_write\`), so the product carries no measuring code."
+  echo "- Monitor: from the write that carries the first sample louder than 1000 to that sample arriving at a 2 ms-fragment recording client of the sink's monitor, with the sink kept awake by a low-latency player of silence. It includes the speech that precedes that sample in its write (median $(calc %.1f "$offset") ms), which must play first."
+  echo "- Start-up: \`program_timings\` under Xvfb without a window manager, from process start to the X server's map notification for a top-level window with the expected title, the three programs alternating. The floor row shows what showing Chinese text alone costs (Qt's font set-up through fontconfig), which the empty reference window never pays."
+  echo "- \"退出\": the text pasted into the main window through the clipboard (xclip), read back to check its length, \"试听\" pressed; once its sound reaches the sink's monitor, \"文件\" is clicked, Down Down selects \"退出\", and the time runs from starting \`xdotool key Return\` (its start-up included) to the process's end."
+  echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process."
+} >bench/RESULTS.md
+
+echo
+sed -n '/^| Figure/,/^$/p' bench/RESULTS.md
+echo "written to bench/RESULTS.md"
