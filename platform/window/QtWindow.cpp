@@ -252,9 +252,13 @@ void QtWindow::ShowCentred()
     winId();
     FitOuterSize();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    // The position of a top-level widget is that of its frame.
-    move(screen.x() + (screen.width() - outerSize_.width()) / 2,
+    centredFrame_ = QPoint(screen.x() + (screen.width() - outerSize_.width()) / 2,
         screen.y() + (screen.height() - outerSize_.height()) / 2);
+    // The position of a top-level widget is that of its frame, as far as the frame is known now.
+    // Under a window manager it is not known until the window has been framed: the position then
+    // lands on the client area, so the window is placed once more when the frame shows up.
+    move(centredFrame_);
+    centrePending_ = fittedMargins_.isNull();
     if (!tabOrder_.empty())
         tabOrder_.front()->setFocus(Qt::OtherFocusReason);
     show();
@@ -270,6 +274,17 @@ void QtWindow::FitOuterSize()
     fittedMargins_ = frame;
     setFixedSize(std::max(1, outerSize_.width() - frame.left() - frame.right()),
         std::max(1, outerSize_.height() - frame.top() - frame.bottom()));
+}
+
+// Once only: a frame that changes later (a theme switch) must not pull back a window the user moved.
+void QtWindow::FitToFrame()
+{
+    FitOuterSize();
+    if (centrePending_ && !fittedMargins_.isNull()) {
+        centrePending_ = false;
+        // The client area's place, which window managers honour more consistently than a frame's.
+        windowHandle()->setPosition(centredFrame_ + QPoint(fittedMargins_.left(), fittedMargins_.top()));
+    }
 }
 
 void QtWindow::DestroyNow()
@@ -305,7 +320,7 @@ bool QtWindow::event(QEvent* event)
     case QEvent::Resize:
     case QEvent::WindowActivate:
         if (!gone_ && windowHandle() && windowHandle()->frameMargins() != fittedMargins_)
-            FitOuterSize();
+            FitToFrame();
         break;
     default:
         break;

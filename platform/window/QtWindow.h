@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMargins>
+#include <QPoint>
 #include <QSize>
 
 #include <functional>
@@ -76,12 +77,15 @@ private:
     bool RouteKey(QObject* receiver, const QKeyEvent& event);
     void MoveFocus(bool forward);
     void FitOuterSize();
+    void FitToFrame();
 
     std::string name_;
     std::function<void(Window&)> created_;
     bool closesOnEsc_;
     QSize outerSize_;
     QMargins fittedMargins_;
+    QPoint centredFrame_;
+    bool centrePending_ = false;
     QWidget* client_;
     std::map<std::string, Control, std::less<>> controls_;
     std::map<const QObject*, KeyDownHandler> keyDownHandlers_;

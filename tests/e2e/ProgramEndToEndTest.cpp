@@ -7,13 +7,23 @@
 #include "tests/support/XvfbSandbox.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+// Geometry in failure messages as x,y width x height rather than as raw bytes.
+void PrintTo(const QRect& rect, std::ostream* os)
+{
+    *os << rect.x() << ',' << rect.y() << ' ' << rect.width() << 'x' << rect.height();
+}
 
 namespace {
 const QString mainTitle = QStringLiteral("文本转语音");
@@ -26,6 +36,38 @@ QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs xwininfo on the test's display; empty when it cannot be run.
+QString Xwininfo(const QProcessEnvironment& environment, const QStringList& arguments)
+{
+    QProcess xwininfo;
+    xwininfo.setProcessEnvironment(environment);
+    xwininfo.start(QStringLiteral("xwininfo"), arguments);
+    xwininfo.waitForFinished(10000);
+    return QString::fromUtf8(xwininfo.readAllStandardOutput());
+}
+
+// A window's place on the screen and its size, as xwininfo reports them.
+QRect AbsoluteGeometry(const QProcessEnvironment& environment, const QString& windowId)
+{
+    const QString info = Xwininfo(environment, { QStringLiteral("-id"), windowId });
+    const auto field = [&info](const QString& name) {
+        const QRegularExpression line(name + QStringLiteral(":\\s+(-?\\d+)"));
+        return line.match(info).captured(1).toInt();
+    };
+    return QRect(field(QStringLiteral("Absolute upper-left X")),
+        field(QStringLiteral("Absolute upper-left Y")), field(QStringLiteral("Width")),
+        field(QStringLiteral("Height")));
+}
+
+// Where a window manager has put the frame around a program's window: the window's parent.
+QRect FrameGeometry(const QProcessEnvironment& environment, const QString& windowId)
+{
+    const QString tree = Xwininfo(environment, { QStringLiteral("-tree"), QStringLiteral("-id"), windowId });
+    const QString parent
+        = QRegularExpression(QStringLiteral("Parent window id: (0x[0-9a-f]+)")).match(tree).captured(1);
+    return parent.isEmpty() ? QRect() : AbsoluteGeometry(environment, parent);
 }
 
 class ProgramEndToEndTest : public ::testing::Test {
@@ -122,13 +164,15 @@ TEST_F(ProgramEndToEndTest, AHandEditedRateOutsideTheRangeIsIgnored)
         const QString window = program.WaitForWindow(mainTitle);
         if (window.isEmpty())
             return -1;
-        program.Type(QStringLiteral("中华人民共和国成立于一九四九年。"));
+        // Typed characters outside the keymap can be lost on a busy machine; these never are.
+        program.Type(QStringLiteral("Hello world, this is a test."));
         program.Keys({ QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space") });
         if (program.WaitForWindow(saveDialogTitle).isEmpty())
             return -1;
+        // The dialog opens in the program's folder, its current directory: a bare name lands there.
         const QString chosen = program.Folder() + QStringLiteral("/rate");
         program.Keys({ QStringLiteral("ctrl+a") });
-        program.Type(chosen);
+        program.Type(QStringLiteral("rate"));
         program.Keys({ QStringLiteral("Return") });
         program.WaitForWindowGone(saveDialogTitle);
         program.Focus(window);
@@ -143,6 +187,53 @@ TEST_F(ProgramEndToEndTest, AHandEditedRateOutsideTheRangeIsIgnored)
     // espeak-ng's renderings of one text vary by about 1 % in length.
     EXPECT_NEAR(outOfRange / normal, 1.0, 0.05);
     EXPECT_LT(fastest / normal, 0.7);
+}
+
+// A window manager frames a window only once it is shown, so the frame is not known when the
+// window is placed: the outer size and the centred place must still be the frame's.
+TEST_F(ProgramEndToEndTest, UnderAWindowManagerTheFramesAreCentred)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "needs the openbox window manager and xwininfo";
+    QProcess windowManager;
+    windowManager.setProcessEnvironment(environment_);
+    windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    ASSERT_TRUE(windowManager.waitForStarted(5000));
+    const auto managing = [this] {
+        return Xwininfo(environment_, { QStringLiteral("-root"), QStringLiteral("-children") })
+            .contains(QStringLiteral("\"Openbox\""));
+    };
+    for (QDeadlineTimer deadline(10000); !managing() && !deadline.hasExpired();)
+        QThread::msleep(50);
+    ASSERT_TRUE(managing());
+
+    RunningProgram program;
+    program.Start(environment_);
+    const QString window = program.WaitForWindow(mainTitle);
+    ASSERT_FALSE(window.isEmpty()) << program.Output().toStdString();
+    const QRect centred((1280 - 552) / 2, (1024 - 511) / 2, 552, 511);
+    QRect frame;
+    for (QDeadlineTimer deadline(10000); frame != centred && !deadline.hasExpired();)
+        frame = FrameGeometry(environment_, window);
+    EXPECT_EQ(frame, centred);
+
+    const QRect client = AbsoluteGeometry(environment_, window);
+    program.ClickAt(client.left() + 20, client.top() + 10); // "文件" at the start of the menu bar
+    program.Keys({ QStringLiteral("Down"), QStringLiteral("Return") });
+    const QRect settingsCentred((1280 - 351) / 2, (1024 - 253) / 2, 351, 253);
+    QRect settingsFrame;
+    for (QDeadlineTimer deadline(10000); settingsFrame != settingsCentred && !deadline.hasExpired();) {
+        for (const QString& candidate : program.VisibleWindows(QStringLiteral(" ")))
+            settingsFrame = FrameGeometry(environment_, candidate);
+    }
+    EXPECT_EQ(settingsFrame, settingsCentred);
+    program.Keys({ QStringLiteral("Escape") });
+    program.Focus(window);
+    program.Keys({ QStringLiteral("Escape") });
+    EXPECT_EQ(program.ExitCode(), 0);
+    windowManager.terminate();
+    windowManager.waitForFinished(5000);
 }
 
 // The settings beside the program are in force for the first utterance: its volume decides
