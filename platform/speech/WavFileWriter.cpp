@@ -125,6 +125,7 @@ bool WavFileWriter::WriteAll(const std::uint8_t* data, std::size_t size)
             return Fail();
         data += written;
         size -= static_cast<std::size_t>(written);
+        fileBytes_ += static_cast<std::uint64_t>(written);
     }
     return true;
 }
@@ -133,7 +134,29 @@ bool WavFileWriter::FlushBuffer()
 {
     const bool ok = WriteAll(buffer_.data(), buffer_.size());
     buffer_.clear();
+    if (ok)
+        WriteBehind();
     return ok;
+}
+
+// Each full window is handed to the disk at once, and the window before it is waited for and
+// dropped from the page cache, so at most two windows wait to be written. Otherwise the whole
+// file stays dirty in memory (up to a fifth of it) until Commit()'s fsync writes it all, while
+// the caller waits: 0.1 s for 20,000 characters, seconds for a long text. These are hints:
+// their failures change nothing, and the fsync still reports any error.
+void WavFileWriter::WriteBehind()
+{
+    while (fileBytes_ - writeBackStarted_ >= kWriteBehindBytes) {
+        const auto window = static_cast<off_t>(kWriteBehindBytes);
+        const auto start = static_cast<off_t>(writeBackStarted_);
+        ::sync_file_range(fd_, start, window, SYNC_FILE_RANGE_WRITE);
+        if (start >= window) {
+            ::sync_file_range(fd_, start - window, window,
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(fd_, start - window, window, POSIX_FADV_DONTNEED);
+        }
+        writeBackStarted_ += kWriteBehindBytes;
+    }
 }
 
 bool WavFileWriter::Append(std::span<const std::int16_t> samples)

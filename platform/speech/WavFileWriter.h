@@ -12,6 +12,9 @@
 // then an existing file of the target's name is untouched, and a writer that is dropped
 // uncommitted, or whose Commit() fails, removes its temporary file: the target name never holds
 // a half-written file. Audio past 4 GiB turns the file into RF64 (see WavHeader).
+//
+// The file goes to disk as it grows (see WriteBehind), so that Commit() has little left to sync
+// and a long rendering neither fills the page cache with dirty data nor evicts other files' data.
 class WavFileWriter {
 public:
     // Null when the file cannot be created: an empty name, a missing folder, no permission to
@@ -20,6 +23,9 @@ public:
     ~WavFileWriter();
     WavFileWriter(const WavFileWriter&) = delete;
     WavFileWriter& operator=(const WavFileWriter&) = delete;
+
+    // Bytes written to disk and dropped from the page cache at a time.
+    static constexpr std::uint64_t kWriteBehindBytes = 8 * 1024 * 1024;
 
     // False once anything could not be written; the writer then only waits to be dropped.
     bool Append(std::span<const std::int16_t> samples);
@@ -33,6 +39,7 @@ private:
     bool FlushBuffer();
     bool Fail();
     bool WriteAll(const std::uint8_t* data, std::size_t size);
+    void WriteBehind();
 
     std::string target_;
     std::string temporaryPath_;
@@ -40,6 +47,8 @@ private:
     std::uint32_t sampleRate_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t dataBytes_ = 0;
+    std::uint64_t fileBytes_ = 0; // written to the file, header included
+    std::uint64_t writeBackStarted_ = 0; // end of the windows handed to the disk
     bool failed_ = false;
     bool committed_ = false;
 };

@@ -14,7 +14,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -205,5 +208,46 @@ TEST_F(WavFileWriterTest, TheFileGetsTheUsualPermissions)
     struct stat status { };
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+// A long rendering goes to disk as it is made: the data written windows ago has left the page
+// cache (written, not merely cached), and the file is still complete and exact.
+TEST_F(WavFileWriterTest, ALongFileLeavesThePageCacheAsItIsWritten)
+{
+    struct statfs fileSystem { };
+    ASSERT_EQ(::statfs(folder_.path().toStdString().c_str(), &fileSystem), 0);
+    if (fileSystem.f_type == TMPFS_MAGIC)
+        GTEST_SKIP() << "the temporary folder is on tmpfs, whose files live in the page cache";
+
+    const std::string path = PathOf("long.wav");
+    const std::size_t window = WavFileWriter::kWriteBehindBytes;
+    std::vector<std::int16_t> samples(5 * window / 2 + 12'345);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>((i * 40503) % 65536 - 32768);
+    const std::unique_ptr<WavFileWriter> writer = WavFileWriter::Create(path, kRate);
+    ASSERT_TRUE(writer);
+    for (std::size_t offset = 0; offset < samples.size(); offset += 4410)
+        ASSERT_TRUE(writer->Append(
+            std::span(samples).subspan(offset, std::min<std::size_t>(4410, samples.size() - offset))));
+
+    const int fd = ::open(writer->TemporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::size_t checked = 2 * window;
+    void* mapped = ::mmap(nullptr, checked, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident(checked / pageSize);
+    ASSERT_EQ(::mincore(mapped, checked, resident.data()), 0);
+    ::munmap(mapped, checked);
+    const auto cached
+        = std::count_if(resident.begin(), resident.end(), [](unsigned char page) { return page & 1; });
+    EXPECT_LT(std::size_t(cached), resident.size() / 20) << "pages of the first two windows still cached";
+
+    ASSERT_TRUE(writer->Commit());
+    const std::optional<SoundFile> file = SoundFile::Read(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->DeclaredDataBytes(), samples.size() * 2);
+    EXPECT_EQ(file->Samples(), samples);
 }
 }
