@@ -3,7 +3,8 @@
 // (so its own duration counts), and the longest interval between ticks is the stall. The same
 // loop without speech, in the same run, shows what the machine's scheduling alone costs.
 // Usage: main_thread_stalls <runs> <long text file>
-// Prints "stall_speaking <ms>" and "stall_idle <ms>" once per run.
+// Prints "stall_speaking <ms>", "stall_idle <ms>" and "speak_call <ms>" (how long the call to
+// Speak itself took) once per run.
 #include "bench/Clock.h"
 #include "platform/speech/ETextToSpeech.h"
 #include "tests/support/PulseSandbox.h"
@@ -73,12 +74,15 @@ int main(int argc, char** argv)
             return 1;
         }
         bool spoken = false;
+        Clock::duration call {};
         const double speaking = LargestGap([&] {
             // What "试听" does: apply the settings, then Speak.
             engine.SetVoice(kVoice);
             engine.SetRate(0);
             engine.SetVolume(100);
+            const Clock::time_point start = Clock::now();
             spoken = engine.Speak(0, longText);
+            call = Clock::now() - start;
         });
         if (!spoken) {
             std::fprintf(stderr, "Speak failed\n");
@@ -86,7 +90,8 @@ int main(int argc, char** argv)
         }
         engine.Destroy();
         const double idle = LargestGap([] {});
-        std::printf("stall_speaking %.3f\nstall_idle %.3f\n", speaking, idle);
+        std::printf(
+            "stall_speaking %.3f\nstall_idle %.3f\nspeak_call %.3f\n", speaking, idle, Milliseconds(call));
         std::fflush(stdout);
     }
     return 0;

@@ -58,17 +58,20 @@ holds() {
 }
 
 # 1. SpeakToFile against the command line, on the same text, with the same voice.
-step "SpeakToFile, 20,000 characters, beside espeak-ng -w ($file_runs runs each)"
-hyperfine --runs "$file_runs" --warmup 0 --style basic --export-json "$work/file.json" \
-  -n SpeakToFile "$bin/speak_to_file '$pinyin' $work/text-20000.txt $work/program.wav" \
-  -n espeak-ng "espeak-ng -v cmn-latn-pinyin -w $work/reference.wav -f $work/text-20000.txt" >&2
-# hyperfine's JSON lists the commands in order, each with its median wall time and mean CPU times.
-awk -F: '
-  /"command"/ { command++ }
-  /"median"/ { print (command == 1 ? "file_program" : "file_reference"), $2 * 1000 }
-  /"user"/ { user[command] = $2 } /"system"/ { kernel[command] = $2 }
-  END { print "cpu_program", (user[1] + kernel[1]) * 1000; print "cpu_reference", (user[2] + kernel[2]) * 1000 }
-' "$work/file.json" | tr -d ',' >>"$samples"
+step "SpeakToFile, 20,000 characters, beside espeak-ng -w ($file_runs runs each, alternating)"
+# One run of each per round, so that a change in the machine's load falls on both alike.
+for ((i = 0; i < file_runs; i++)); do
+  hyperfine --runs 1 --style basic --export-json "$work/file.json" \
+    -n SpeakToFile "$bin/speak_to_file '$pinyin' $work/text-20000.txt $work/program.wav" \
+    -n espeak-ng "espeak-ng -v cmn-latn-pinyin -w $work/reference.wav -f $work/text-20000.txt" >&2
+  # hyperfine's JSON lists the commands in order, each with its wall time and CPU times.
+  awk -F: '
+    /"command"/ { command++ }
+    /"median"/ { print (command == 1 ? "file_program" : "file_reference"), $2 * 1000 }
+    /"user"/ { user[command] = $2 } /"system"/ { kernel[command] = $2 }
+    END { print "cpu_program", (user[1] + kernel[1]) * 1000; print "cpu_reference", (user[2] + kernel[2]) * 1000 }
+  ' "$work/file.json" | tr -d ',' >>"$samples"
+done
 wav_program=$(stat -c %s "$work/program.wav")
 wav_reference=$(stat -c %s "$work/reference.wav")
 rm -f "$work/program.wav" "$work/reference.wav"
@@ -143,7 +146,7 @@ rows=(
   echo "How each figure is taken:"
   echo
   echo "- Texts: a Chinese paragraph (with its punctuation and a line break) repeated to 200, 20,000 and 1,000,000 characters (\`bench_text\`)."
-  echo "- \`SpeakToFile\`: whole processes under hyperfine; \`speak_to_file\` creates the program's text-to-speech component, applies voice, rate 0 and volume 100 and renders the file. The pinyin voice is the one the command line is given, so both read the same text with the same voice (with the program's default Mandarin voice the component also reads Han text with it). WAV sizes: $wav_program bytes (program), $wav_reference bytes (espeak-ng)."
+  echo "- \`SpeakToFile\`: whole processes under hyperfine, one run of each per round; \`speak_to_file\` creates the program's text-to-speech component, applies voice, rate 0 and volume 100 and renders the file. The pinyin voice is the one the command line is given, so both read the same text with the same voice (with the program's default Mandarin voice the component also reads Han text with it). WAV sizes: $wav_program bytes (program), $wav_reference bytes (espeak-ng). The CPU row shows the work itself, which the machine's load does not change."
   echo "- Peak memory: \`/usr/bin/time -f %M\` (maximum resident set) around the same \`speak_to_file\`. The 1,000,000-character file held $long_wav_bytes bytes (\`$long_wav_kind\` header: over 4 GiB the file is RF64) and took $(median long_render_s) s."
   echo "- First write: \`speech_latency\` in-process against a private PulseAudio daemon, a fresh component per run (the first click of \"试听\"): from the call of \`Speak\` to the program's first \`pa_stream_write\`, timed by a wrapper that the benchmark is linked with (\`--wrap=pa_stream_write\`), so the product carries no measuring code."
   echo "- Monitor: from the write that carries the first sample louder than 1000 to that sample arriving at a 2 ms-fragment recording client of the sink's monitor, with the sink kept awake by a low-latency player of silence. It includes the speech that precedes that sample in its write (median $(calc %.1f "$offset") ms), which must play first."
