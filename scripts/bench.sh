@@ -152,7 +152,7 @@ rows=(
   echo "- Monitor: from the write that carries the first sample louder than 1000 to that sample arriving at a 2 ms-fragment recording client of the sink's monitor, with the sink kept awake by a low-latency player of silence. It includes the speech that precedes that sample in its write (median $(calc %.1f "$offset") ms), which must play first."
   echo "- Start-up: \`program_timings\` under Xvfb without a window manager, from process start to the X server's map notification for a top-level window with the expected title, the three programs alternating. The floor row shows what showing Chinese text alone costs (Qt's font set-up through fontconfig), which the empty reference window never pays."
   echo "- \"退出\": the text pasted into the main window through the clipboard (xclip), read back to check its length, \"试听\" pressed; once its sound reaches the sink's monitor, \"文件\" is clicked, Down Down selects \"退出\", and the time runs from starting \`xdotool key Return\` (its start-up included) to the process's end."
-  echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process."
+  echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process; the \`Speak\` call itself took $(calc %.1f "$(median speak_call)") ms (median): it copies the text and connects to the sound server."
 } >bench/RESULTS.md
 
 echo
