@@ -7,7 +7,7 @@ purpose=${1:-run}
 
 build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libespeak-ng-dev libpulse-dev)
 run_packages=(espeak-ng-data libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n libpulse0 fonts-noto-cjk fcitx5-frontend-qt6)
-test_packages=(libgtest-dev pulseaudio-utils xvfb xauth xdotool sox clang libclang-rt-14-dev)
+test_packages=(libgtest-dev pulseaudio-utils xvfb xauth xdotool x11-utils openbox sox clang libclang-rt-14-dev)
 
 packages=("${build_packages[@]}" "${run_packages[@]}")
 if [ "$purpose" = test ]; then
@@ -30,7 +30,10 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "missing packages: ${missing[*]}; run this script as root or install sudo" >&2; exit 1; }
+  sudo=(sudo)
+fi
 echo "installing: ${missing[*]}" >&2
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
