@@ -1,10 +1,11 @@
 // Figures of the real program under a private X display (Xvfb, no window manager):
 //
-//   program_timings startup <runs> <program> <minimal window program>
+//   program_timings startup <runs> <program> <minimal window program> <minimal engine window program>
 //     process start to the main window shown, beside the same for a Qt Widgets program that
-//     shows one empty window, and for that window with one Chinese label; "shown" is the X
-//     server's map notification for a top-level window with the expected title, for all alike.
-//     Prints "startup_program <ms>", "startup_minimal <ms>" and "startup_minimal_text <ms>" once
+//     shows one empty window, for that window with one Chinese label, and for that window after
+//     starting the text-to-speech component; "shown" is the X server's map notification for a
+//     top-level window with the expected title, for all alike. Prints "startup_program <ms>",
+//     "startup_minimal <ms>", "startup_minimal_text <ms>" and "startup_minimal_engine <ms>" once
 //     per run.
 //
 //   program_timings exit <runs> <program> <text file>
@@ -144,19 +145,22 @@ private:
     SoundProcess::Environment environment_;
 };
 
-int StartUpFigures(Bench& bench, int runs, const std::string& program, const std::string& minimal)
+int StartUpFigures(Bench& bench, int runs, const std::string& program, const std::string& minimal,
+    const std::string& minimalEngine)
 {
     // Alternating, so that a change in the machine's load falls on both alike.
     for (int run = 0; run < runs; ++run) {
         const std::optional<double> measured = bench.StartUp({ program }, kMainTitle);
         const std::optional<double> reference = bench.StartUp({ minimal }, kMinimalTitle);
         const std::optional<double> withText = bench.StartUp({ minimal, "--text" }, kMinimalTitle);
-        if (!measured || !reference || !withText) {
+        const std::optional<double> withEngine = bench.StartUp({ minimalEngine }, kMinimalTitle);
+        if (!measured || !reference || !withText || !withEngine) {
             std::fprintf(stderr, "start-up figure: a window did not show within 20 s\n");
             return 1;
         }
-        std::printf("startup_program %.3f\nstartup_minimal %.3f\nstartup_minimal_text %.3f\n", *measured,
-            *reference, *withText);
+        std::printf("startup_program %.3f\nstartup_minimal %.3f\nstartup_minimal_text "
+                    "%.3f\nstartup_minimal_engine %.3f\n",
+            *measured, *reference, *withText, *withEngine);
         std::fflush(stdout);
     }
     return 0;
@@ -188,11 +192,12 @@ int ExitFigures(Bench& bench, int runs, const std::string& program, const std::s
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const std::string mode = argc == 5 ? argv[1] : "";
-    const int runs = argc == 5 ? std::atoi(argv[2]) : 0;
-    if ((mode != "startup" && mode != "exit") || runs <= 0) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (!((mode == "startup" && argc == 6) || (mode == "exit" && argc == 5)) || runs <= 0) {
         std::fprintf(stderr,
-            "usage: program_timings startup <runs> <program> <minimal window program>\n"
+            "usage: program_timings startup <runs> <program> <minimal window program> <minimal engine window "
+            "program>\n"
             "       program_timings exit <runs> <program> <text file>\n");
         return 2;
     }
@@ -207,6 +212,6 @@ int main(int argc, char** argv)
         return 1;
     }
     Bench bench(display, *watcher);
-    return mode == "startup" ? StartUpFigures(bench, runs, argv[3], argv[4])
+    return mode == "startup" ? StartUpFigures(bench, runs, argv[3], argv[4], argv[5])
                              : ExitFigures(bench, runs, argv[3], argv[4]);
 }

@@ -104,17 +104,19 @@ QT_QPA_PLATFORM=offscreen "$bin/main_thread_stalls" "$runs" "$work/text-1000000.
 
 # 5. The real program under Xvfb.
 step "start-up to the main window shown ($((runs * 3)) runs each)"
-"$bin/program_timings" startup $((runs * 3)) "$program" "$bin/minimal_window" >>"$samples"
+"$bin/program_timings" startup $((runs * 3)) "$program" "$bin/minimal_window" "$bin/minimal_engine_window" >>"$samples"
 step "退出 while 1,000,000 characters are spoken ($runs runs)"
 "$bin/program_timings" exit "$runs" "$program" "$work/text-1000000.txt" >>"$samples"
 
-# The table.
+# The table; the raw samples stay in the build folder for a closer look.
+cp "$samples" build/bench/samples.txt
 file_p=$(median file_program); file_r=$(median file_reference)
 cpu_p=$(median cpu_program); cpu_r=$(median cpu_reference)
 rss_l=$(median rss_1000000); rss_s=$(median rss_200)
 fw_1=$(median first_write_1); fw_l=$(median first_write_1000000)
 mon=$(median 'monitor_.*'); offset=$(median 'sound_offset_.*')
 up_p=$(median startup_program); up_m=$(median startup_minimal); up_t=$(median startup_minimal_text)
+up_e=$(median startup_minimal_engine)
 exit_ms=$(median exit)
 exit_codes=$(awk '$1 == "exit_code" { print $2 }' "$samples" | sort -u | paste -sd, -)
 stall_s=$(median stall_speaking); stall_i=$(median stall_idle)
@@ -128,6 +130,7 @@ rows=(
   "| First sound written to that sound in the sink's monitor (sink awake) | $(calc %.1f "$mon") ms | — | — | < 20 ms | $(holds "$mon < 20") | $(($(count monitor_1) + $(count monitor_1000000))) |"
   "| Process start to the main window shown (Xvfb) | $(calc %.1f "$up_p") ms | empty Qt Widgets window: $(calc %.1f "$up_m") ms | $(calc %.2f "$up_p / $up_m") | ≤ 1.5 × | $(holds "$up_p <= 1.5 * $up_m") | $(count startup_program) |"
   "| (floor) the empty window with one Chinese label | $(calc %.1f "$up_t") ms | empty Qt Widgets window: $(calc %.1f "$up_m") ms | $(calc %.2f "$up_t / $up_m") | — | — | $(count startup_minimal_text) |"
+  "| (floor) that window after starting the text-to-speech component | $(calc %.1f "$up_e") ms | empty Qt Widgets window: $(calc %.1f "$up_m") ms | $(calc %.2f "$up_e / $up_m") | — | — | $(count startup_minimal_engine) |"
   "| \"退出\" while 1,000,000 characters are spoken: selection to process end | $(calc %.1f "$exit_ms") ms, exit code $exit_codes | — | — | < 200 ms, code 0 | $(holds "$exit_ms < 200 && \"$exit_codes\" == \"0\"") | $(count exit) |"
   "| Largest main-thread stall while \`Speak\` plays 1,000,000 characters | $(calc %.1f "$stall_s") ms | same event loop, no speech: $(calc %.1f "$stall_i") ms | $(calc %.2f "$stall_s / $stall_i") | < 16 ms | $(holds "$stall_s < 16") | $(count stall_speaking) |"
 )
@@ -145,12 +148,13 @@ rows=(
   echo
   echo "How each figure is taken:"
   echo
+  echo "- Medians hide the load of a shared machine only in part: compare each figure with its reference of the same run, not across runs."
   echo "- Texts: a Chinese paragraph (with its punctuation and a line break) repeated to 200, 20,000 and 1,000,000 characters (\`bench_text\`)."
   echo "- \`SpeakToFile\`: whole processes under hyperfine, one run of each per round; \`speak_to_file\` creates the program's text-to-speech component, applies voice, rate 0 and volume 100 and renders the file. The pinyin voice is the one the command line is given, so both read the same text with the same voice (with the program's default Mandarin voice the component also reads Han text with it). WAV sizes: $wav_program bytes (program), $wav_reference bytes (espeak-ng). The CPU row shows the work itself, which the machine's load does not change."
   echo "- Peak memory: \`/usr/bin/time -f %M\` (maximum resident set) around the same \`speak_to_file\`. The 1,000,000-character file held $long_wav_bytes bytes (\`$long_wav_kind\` header: over 4 GiB the file is RF64) and took $(median long_render_s) s."
   echo "- First write: \`speech_latency\` in-process against a private PulseAudio daemon, a fresh component per run (the first click of \"试听\"): from the call of \`Speak\` to the program's first \`pa_stream_write\`, timed by a wrapper that the benchmark is linked with (\`--wrap=pa_stream_write\`), so the product carries no measuring code."
   echo "- Monitor: from the write that carries the first sample louder than 1000 to that sample arriving at a 2 ms-fragment recording client of the sink's monitor, with the sink kept awake by a low-latency player of silence. It includes the speech that precedes that sample in its write (median $(calc %.1f "$offset") ms), which must play first."
-  echo "- Start-up: \`program_timings\` under Xvfb without a window manager, from process start to the X server's map notification for a top-level window with the expected title, the three programs alternating. The floor row shows what showing Chinese text alone costs (Qt's font set-up through fontconfig), which the empty reference window never pays."
+  echo "- Start-up: \`program_timings\` under Xvfb without a window manager, from process start to the X server's map notification for a top-level window with the expected title, the four programs alternating. The floor rows show what showing Chinese text costs (Qt's font set-up through fontconfig, which the empty window never pays), and that plus what the program must do before its window: load the speech libraries (libespeak-ng and libpulse bring 17 libraries with them) and start the engine, which reads its data and lists the voices (\`ETextToSpeech::Create\`). The program is measured against the second floor: $(calc %.2f "$up_p / $up_e") times it."
   echo "- \"退出\": the text pasted into the main window through the clipboard (xclip), read back to check its length, \"试听\" pressed; once its sound reaches the sink's monitor, \"文件\" is clicked, Down Down selects \"退出\", and the time runs from starting \`xdotool key Return\` (its start-up included) to the process's end."
   echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process; the \`Speak\` call itself took $(calc %.1f "$(median speak_call)") ms (median): it copies the text and connects to the sound server."
 } >bench/RESULTS.md
