@@ -138,7 +138,7 @@ rows=(
 {
   echo "# Benchmark results"
   echo
-  echo "Written by \`scripts/bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $(nproc) cores ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), load average $(cut -d' ' -f1-3 /proc/loadavg) at the end;"
+  echo "Written by \`scripts/bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $(nproc) cores ($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), load average $(cut -d' ' -f1-3 /proc/loadavg) at the end, niceness $(ps -o ni= -p $$ | tr -d ' ');"
   echo "espeak-ng $(dpkg-query -W -f='${Version}' libespeak-ng1 2>/dev/null), Qt $(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null), PulseAudio $(dpkg-query -W -f='${Version}' pulseaudio 2>/dev/null)."
   echo "Every figure is the median of its runs; the reference is measured in the same run."
   echo
