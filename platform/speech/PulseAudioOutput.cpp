@@ -80,8 +80,8 @@ bool PulseAudioOutput::Connect(int sampleRate)
     }
 
     const auto rate = static_cast<std::uint32_t>(sampleRate);
-    const pa_sample_spec spec { PA_SAMPLE_S16NE, rate, 1 };
-    stream_ = pa_stream_new(context_, "Speech", &spec, nullptr);
+    const pa_sample_spec format { PA_SAMPLE_S16NE, rate, 1 };
+    stream_ = pa_stream_new(context_, "Speech", &format, nullptr);
     if (!stream_)
         return false;
     pa_stream_set_state_callback(stream_, &PulseAudioOutput::OnStreamEvent, this);

@@ -8,12 +8,12 @@
 namespace {
 enum Answer { ok = 0, cancel = 1, abort = 2, retry = 3, ignore = 4, yes = 5, no = 6 };
 
-struct ButtonSpec {
+struct ButtonChoice {
     Answer answer;
     const char* text;
 };
 
-std::vector<ButtonSpec> ButtonsFor(int style)
+std::vector<ButtonChoice> ButtonsFor(int style)
 {
     switch (style & 0xF) {
     case 1:
@@ -59,18 +59,18 @@ int ShowStyledMessageBox(const QString& text, int style, const QString& caption,
 
     // Qt chooses the Esc button from the buttons' roles, so every button but Cancel gets the
     // accepting role and Cancel, when present, is named the Esc button explicitly.
-    const std::vector<ButtonSpec> specs = ButtonsFor(style);
+    const std::vector<ButtonChoice> choices = ButtonsFor(style);
     std::vector<QPushButton*> buttons;
     QPushButton* escapeButton = nullptr;
-    Answer escapeAnswer = specs.back().answer;
-    for (const ButtonSpec& spec : specs) {
-        const bool isCancel = spec.answer == cancel;
+    Answer escapeAnswer = choices.back().answer;
+    for (const ButtonChoice& choice : choices) {
+        const bool isCancel = choice.answer == cancel;
         QPushButton* button = box.addButton(
-            QString::fromUtf8(spec.text), isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+            QString::fromUtf8(choice.text), isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
         buttons.push_back(button);
-        if (isCancel || specs.size() == 1) {
+        if (isCancel || choices.size() == 1) {
             escapeButton = button;
-            escapeAnswer = spec.answer;
+            escapeAnswer = choice.answer;
         }
     }
     // Without an Esc button Qt ignores Esc and the close request; the close button is hidden too.
@@ -86,7 +86,7 @@ int ShowStyledMessageBox(const QString& text, int style, const QString& caption,
     const QAbstractButton* clicked = box.clickedButton();
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (buttons[i] == clicked)
-            return specs[i].answer;
+            return choices[i].answer;
     }
     // Closed without a click: by Esc or the close button where they answer, or, for a box that
     // offers no way to decline, by the system all the same; the last button is the mildest.
