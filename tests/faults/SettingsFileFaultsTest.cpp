@@ -215,27 +215,20 @@ TEST_F(SettingsFileFaults, AReadOnlyProgramFolder)
 
 // Two copies of the program -------------------------------------------------------------------
 
-// The keys present, once each, and nothing else changed: what every reader must always find.
+// The other lines untouched and the three keys, once each, from one and the same save: what every
+// reader must always find.
 bool IsWhole(const std::string& content, const std::string& head, const std::string& tail)
 {
     if (content.size() < head.size() + tail.size() || content.compare(0, head.size(), head) != 0
         || content.compare(content.size() - tail.size(), tail.size(), tail) != 0)
         return false;
     const std::string block = content.substr(head.size(), content.size() - head.size() - tail.size());
-    for (const char* voice : { "A voice", "B voice" }) {
-        for (const char* rate : { "-4", "6" }) {
-            for (const char* volume : { "40", "90" }) {
-                if (block == Block(voice, rate, volume))
-                    return true;
-            }
-        }
-    }
-    return false;
+    return block == Block("A voice", "-4", "40") || block == Block("B voice", "6", "90");
 }
 
 // Two copies save at the same time, each many times, while the file is read again and again:
-// every read finds the whole file with each key once, and at the end each value is one that a
-// copy wrote. There is no lock, so the keys of one save may mix with those of the other.
+// every read finds the whole file, with one copy's voice, rate and volume together. There is no
+// lock between copies, so the last save wins whole.
 TEST_F(SettingsFileFaults, TwoCopiesSavingAtTheSameTime)
 {
     const std::string head = Gb("; 手工写的注释\r\n[其他]\r\nkey=value\r\n");
