@@ -113,11 +113,19 @@ void RunningProgram::ClickAt(int x, int y) const
         QStringLiteral("1") });
 }
 
+QString RunningProgram::Output()
+{
+    output_ += QString::fromUtf8(process_.readAll());
+    if (process_.state() == QProcess::Running)
+        return output_ + QStringLiteral("\n(the program is still running)");
+    return output_;
+}
+
 int RunningProgram::ExitCode(int milliseconds)
 {
     if (!process_.waitForFinished(milliseconds) && process_.state() != QProcess::NotRunning)
         return -2;
-    output_ = QString::fromUtf8(process_.readAll());
+    output_ += QString::fromUtf8(process_.readAll());
     // In a sanitizer build a finding changes the exit code; its report is passed on, so that the
     // test's log says what was found and where.
     if (output_.contains(QStringLiteral("Sanitizer")) || output_.contains(QStringLiteral("runtime error")))

@@ -36,7 +36,8 @@ public:
 
     // Waits for the process to end; -2 when it did not end in time, -3 when it crashed.
     int ExitCode(int milliseconds = 10000);
-    QString Output() const { return output_; }
+    // What the program has printed so far and, while it runs, a line saying so: for failure messages.
+    QString Output();
 
 private:
     QString Xdotool(const QStringList& arguments) const;

@@ -5,9 +5,12 @@
 XvfbSandbox::XvfbSandbox()
 {
     // -displayfd picks a free display and prints its number once the server accepts clients.
+    // -noreset: by default the server resets when its last client leaves and refuses connections
+    // meanwhile, so a program starting just as a helper such as xdotool disconnects could fail.
     server_.setProgram(QStringLiteral("Xvfb"));
     server_.setArguments({ QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+        QStringLiteral("-noreset") });
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.start();
     if (!server_.waitForStarted(5000))
