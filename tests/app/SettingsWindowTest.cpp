@@ -39,21 +39,6 @@ void TypeCharacter(QWidget* widget, QChar character)
     QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
 }
 
-// The centre of the slider's thumb, where a drag starts.
-QPoint ThumbCentre(QSlider* slider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.tickPosition = slider->tickPosition();
-    option.tickInterval = slider->tickInterval();
-    const QStyle::SubControl thumb = QStyle::SC_SliderHandle;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, thumb, slider).center();
-}
 
 struct SavedSettings {
     Text voice;
@@ -278,7 +263,7 @@ private slots:
     {
         RunSettingsWindow([] {
             QSlider* slider = Slider();
-            const QPoint grip = ThumbCentre(slider);
+            const QPoint grip = SliderThumbRect(slider).center();
             QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, grip);
             QVERIFY(slider->isSliderDown());
             int previous = 0;

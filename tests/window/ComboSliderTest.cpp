@@ -7,6 +7,7 @@
 #include "platform/window/SliderBar.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowLibrary.h"
+#include "tests/support/WidgetQueries.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -40,24 +41,6 @@ public:
 const QString windowName = QStringLiteral("ChoiceWindow");
 const char* const comboName = "选择声音1";
 const char* const sliderName = "滑块条1";
-
-// Where the slider draws its thumb.
-QRect ThumbRect(QSlider* slider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.singleStep = slider->singleStep();
-    option.pageStep = slider->pageStep();
-    option.tickPosition = slider->tickPosition();
-    option.tickInterval = slider->tickInterval();
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-}
 }
 
 class ComboSliderTest : public QObject {
@@ -261,7 +244,7 @@ void ComboSliderTest::clickBesideTheThumbPages()
     Load();
     Slider().SetPosition(50);
     QSlider* slider = SliderWidget();
-    const QRect thumb = ThumbRect(slider);
+    const QRect thumb = SliderThumbRect(slider);
     QTest::mouseClick(
         slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 2, thumb.center().y()));
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(1, thumb.center().y()));
@@ -273,7 +256,7 @@ void ComboSliderTest::dragRaisesAtEachStepAndAtTheEnd()
 {
     Load();
     QSlider* slider = SliderWidget();
-    const QPoint grip = ThumbRect(slider).center();
+    const QPoint grip = SliderThumbRect(slider).center();
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, grip);
     QVERIFY(slider->isSliderDown());
     const int steps = 4;
