@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 default_runs=(config_tests speech_text_test speech_wav_file_test speech_no_engine_test
-  speech_no_sound_server_test window_lifecycle_test window_window_test window_keyboard_test
+  speech_sound_server_faults_test window_lifecycle_test window_window_test window_keyboard_test
   window_edit_box_test window_combo_slider_test window_message_box_test window_common_dlg_test
   settings_window_test main_window_test program)
 

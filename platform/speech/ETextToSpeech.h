@@ -42,8 +42,9 @@ public:
     // reports false.
     //
     // Returns at once; the text is queued behind earlier speech and spoken with the voice, rate
-    // and volume in force now. An empty text makes no sound and is accepted. False when there is
-    // no sound server.
+    // and volume in force now. An empty text makes no sound and is accepted. The sound server is
+    // never waited on here: without one, or with one that does not answer, the text is taken and
+    // given up by the engine.
     bool Speak(int mode, const Text& text);
     // Renders the whole text into a 16-bit mono WAV file (22050 Hz) before returning, replacing
     // an existing file only once the new one is complete. False, with nothing written and

@@ -1,13 +1,34 @@
+// How the worker and the callers meet.
+//
+// One mutex guards the hand-over state (the speech queue, the file job, stopping_, output_) and one
+// condition variable announces every change of it. Callers only change that state: Speak queues a
+// text, SpeakToFile hands over a file job and waits for it to be done, the destructor asks the
+// worker to stop. The worker takes one job at a time and does it without the mutex. Meanwhile the
+// only thing it looks at is interrupt_, which it polls between buffers of synthesis and in every
+// wait on the sound server; whoever needs the worker back sets it and wakes the output
+// (CallWorkerBack). The worker clears it when it takes its next job, having seen what was asked.
+//
+//   waiting ─ file job ──────▶ render it into the file; pending speech stays paused meanwhile
+//      │    ─ speech queued ─▶ connect when there is no output (a failure drops the queue), then
+//      │                       play one text; a file job pauses it and puts it back first in the
+//      │                       queue, from the word it had reached; a lost server drops it
+//      │    ─ nothing for a while, output open ─▶ let the output play out, then close it
+//      └─── stopping ────────▶ close the output (its sound ends at once) and leave
+//
+// Every wait on the sound server is bounded (PulseAudioOutput), and the callers never wait on it:
+// a hung server costs the worker a few seconds, never the window.
+
 #include "platform/speech/EspeakEngine.h"
 
+#include "platform/FatalErrorReport.h"
 #include "platform/speech/FileSink.h"
 #include "platform/speech/PlaybackSink.h"
 #include "platform/speech/PulseAudioOutput.h"
-#include "platform/speech/SpeechSegmenter.h"
 #include "platform/speech/Utf8.h"
 #include "platform/speech/WavFileWriter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -17,6 +38,12 @@ constexpr double kFastestFactor = 3.0;
 
 constexpr std::string_view kMandarinVoice = "sit/cmn";
 constexpr std::string_view kPinyinVoice = "sit/cmn-Latn-pinyin";
+
+// How long an open output waits for more speech before it is played out and closed: long enough
+// that texts handed over one after another share one stream.
+constexpr std::chrono::seconds kOutputLinger { 2 };
+// How often a caller waiting for a file job looks whether the process is being ended instead.
+constexpr std::chrono::milliseconds kFatalErrorPoll { 100 };
 }
 
 std::unique_ptr<SpeechEngine> CreateSpeechEngine()
@@ -40,13 +67,17 @@ EspeakEngine::~EspeakEngine()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        stopRequested_ = true;
-        if (output_)
-            output_->Interrupt();
+        CallWorkerBack();
     }
-    workAvailable_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
+    changed_.notify_all();
+    if (!worker_.joinable())
+        return;
+    if (fatal_error_report::InProgress()) {
+        // The worker may be the thread that is ending the process; it never comes back.
+        worker_.detach();
+        return;
+    }
+    worker_.join();
 }
 
 int EspeakEngine::WordsPerMinute(int rate)
@@ -97,43 +128,32 @@ EspeakEngine::Utterance EspeakEngine::CurrentUtterance() const
     return utterance;
 }
 
-EspeakSynthesizer::Settings EspeakEngine::SettingsFor(const Utterance& utterance, bool han)
+void EspeakEngine::CallWorkerBack()
 {
-    return { han && !utterance.hanVoice.empty() ? utterance.hanVoice : utterance.voice, utterance.wordsPerMinute,
-        utterance.volume };
+    interrupt_ = true;
+    if (output_)
+        output_->Wake();
 }
 
 bool EspeakEngine::Speak(const Text& text)
 {
     if (text.empty())
         return true; // nothing to say, so nothing to play
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     if (stopping_)
         return false;
-    if (!output_) {
-        // Connecting takes about a millisecond, failing without a server as long; not under
-        // the lock, so that the worker never waits on a slow server because of it.
-        lock.unlock();
-        std::unique_ptr<PulseAudioOutput> opened = PulseAudioOutput::Open(sampleRate_);
-        if (!opened)
-            return false;
-        lock.lock();
-        if (!output_)
-            output_ = std::move(opened);
-    }
     // "试听" clicked again and again queues the same text each time: the queued jobs share one copy
     // of it, so a thousand clicks on a long text hold it once, not a thousand times.
     std::shared_ptr<const Text> queued = !speech_.empty() && *speech_.back().text == text
         ? speech_.back().text
         : std::make_shared<const Text>(text);
     speech_.push_back({ std::move(queued), CurrentUtterance(), 0 });
-    workAvailable_.notify_all();
+    changed_.notify_all();
     return true;
 }
 
 bool EspeakEngine::SpeakToFile(const Text& text, const Text& fileName)
 {
-    std::lock_guard serial(fileCallers_);
     // Created before the worker is disturbed: a name that cannot be written stops nothing.
     const std::unique_ptr<WavFileWriter> writer
         = WavFileWriter::Create(fileName, static_cast<std::uint32_t>(sampleRate_));
@@ -141,15 +161,19 @@ bool EspeakEngine::SpeakToFile(const Text& text, const Text& fileName)
         return false;
     {
         std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopping_ || !file_; }); // one file job at a time
         if (stopping_)
             return false;
         FileJob job { text, CurrentUtterance(), *writer };
         file_ = &job;
-        fileWaiting_ = true;
-        if (output_)
-            output_->Interrupt(); // a write may wait for the sound server
-        workAvailable_.notify_all();
-        fileDone_.wait(lock, [&] { return job.done; });
+        CallWorkerBack();
+        changed_.notify_all();
+        // A fatal error on the worker is shown by this thread's event loop, so this thread must
+        // get back there; the worker never touches the job again.
+        while (!changed_.wait_for(lock, kFatalErrorPoll, [&job] { return job.done; })) {
+            if (fatal_error_report::InProgress())
+                return false;
+        }
         if (!job.ok)
             return false;
     }
@@ -180,134 +204,151 @@ void EspeakEngine::Run(std::promise<bool> started)
     started.set_value(true);
 
     std::unique_lock lock(mutex_);
+    const auto workWaiting = [this] { return stopping_ || file_ || !speech_.empty(); };
     for (;;) {
-        workAvailable_.wait(lock, [this] { return stopping_ || file_ || !speech_.empty(); });
+        if (output_) {
+            if (!changed_.wait_for(lock, kOutputLinger, workWaiting)) {
+                lock.unlock();
+                output_->Drain();
+                lock.lock();
+                CloseOutput();
+                continue;
+            }
+        } else {
+            changed_.wait(lock, workWaiting);
+        }
         if (stopping_)
             break;
-        if (file_)
-            RunFileJob(lock, *synthesizer);
-        else
-            RunSpeechJob(lock, *synthesizer);
+        interrupt_ = false; // every request made so far is being seen to now
+
+        if (file_) {
+            FileJob& job = *file_;
+            lock.unlock();
+            const bool ok = Render(*synthesizer, job);
+            lock.lock();
+            job.ok = ok;
+            job.done = true;
+            file_ = nullptr;
+            changed_.notify_all();
+            continue;
+        }
+
+        SpeechJob job = std::move(speech_.front());
+        speech_.pop_front();
+        lock.unlock();
+        const PlayResult result = Play(*synthesizer, job);
+        lock.lock();
+        switch (result) {
+        case PlayResult::Finished:
+            if (speech_.empty())
+                output_->EndOfAudio();
+            break;
+        case PlayResult::Stopped:
+            break;
+        case PlayResult::Paused:
+            speech_.push_front(std::move(job));
+            break;
+        case PlayResult::OutputLost:
+            // The rest of this text is lost with the server; the next text connects anew.
+            CloseOutput();
+            break;
+        }
     }
 
-    // Stopping: what is still buffered in the server is dropped, so the sound ends now.
-    if (output_) {
-        output_->Flush();
-        output_.reset();
-    }
+    // Leaving: the sound ends now, and nothing waits for a job that will not be done.
+    CloseOutput();
     speech_.clear();
     if (file_) {
         file_->done = true;
         file_ = nullptr;
-        fileDone_.notify_all();
+        changed_.notify_all();
     }
 }
 
-void EspeakEngine::RunFileJob(std::unique_lock<std::mutex>& lock, EspeakSynthesizer& synthesizer)
+// With mutex_ held; the connection itself is made without it.
+bool EspeakEngine::OpenOutput()
 {
-    FileJob& job = *file_;
-    fileWaiting_ = false;
-    lock.unlock();
-    const bool ok = Render(synthesizer, job);
-    lock.lock();
-    job.ok = ok;
-    job.done = true;
-    file_ = nullptr;
-    fileDone_.notify_all();
-}
-
-void EspeakEngine::RunSpeechJob(std::unique_lock<std::mutex>& lock, EspeakSynthesizer& synthesizer)
-{
-    if (!output_) {
-        // The connection was lost after this speech was queued: once more, else it goes too.
-        lock.unlock();
-        std::unique_ptr<PulseAudioOutput> reopened = PulseAudioOutput::Open(sampleRate_);
-        lock.lock();
-        if (!output_)
-            output_ = std::move(reopened);
-        if (!output_) {
-            speech_.clear();
-            return;
-        }
-    }
-    SpeechJob job = std::move(speech_.front());
-    speech_.pop_front();
+    output_ = PulseAudioOutput::Create(sampleRate_, interrupt_);
+    if (!output_)
+        return false;
     PulseAudioOutput& output = *output_;
-    output.ClearInterrupt(); // the requests it served have been seen: flags tell of newer ones
-    lock.unlock();
-    const PlayResult result = Play(synthesizer, job, output);
-    lock.lock();
-
-    switch (result) {
-    case PlayResult::Finished:
-        if (speech_.empty() && !file_ && !stopping_) {
-            // The queue has played out: let the last sound be heard, then release the stream
-            // (and with it the sound device) unless more speech came meanwhile.
-            // An interrupted drain cuts at most the last 20 ms, the silence that ends the text.
-            lock.unlock();
-            const PulseAudioOutput::Result drained = output.Drain();
-            lock.lock();
-            if (speech_.empty() || drained == PulseAudioOutput::Result::Failed)
-                output_.reset();
-        }
-        break;
-    case PlayResult::Yielded:
-        speech_.push_front(std::move(job));
-        break;
-    case PlayResult::OutputLost:
-        // The server has gone, and the rest of this text with it. Speech queued behind it may
-        // have been handed over just before the loss showed; it gets one new connection.
-        output_.reset();
-        break;
-    case PlayResult::Stopped:
-        break;
-    }
+    mutex_.unlock();
+    const PulseAudioOutput::Result connected = output.Connect();
+    mutex_.lock();
+    if (connected == PulseAudioOutput::Result::Done)
+        return true;
+    CloseOutput();
+    return false;
 }
 
-EspeakEngine::PlayResult EspeakEngine::Play(EspeakSynthesizer& synthesizer, SpeechJob& job, PulseAudioOutput& output)
+// With mutex_ held. Closing only disconnects, which never waits for the server.
+void EspeakEngine::CloseOutput()
 {
-    const std::string_view text = *job.text;
-    SpeechSegmenter segmenter(text, !job.utterance.hanVoice.empty());
-    segmenter.Seek(job.resumeAt);
-    std::string piece;
-    while (const std::optional<SpeechSegment> segment = segmenter.Next()) {
-        if (stopRequested_)
-            return PlayResult::Stopped;
-        if (fileWaiting_) {
-            job.resumeAt = segment->begin;
-            return PlayResult::Yielded;
-        }
-        const std::string_view original = text.substr(segment->begin, segment->end - segment->begin);
-        piece.clear();
-        utf8::AppendSanitized(piece, original);
+    if (!output_)
+        return;
+    if (const std::uint64_t underruns = output_->Underruns())
+        std::fprintf(stderr, "texttospeech: the sound ran dry %llu times while speaking\n",
+            static_cast<unsigned long long>(underruns));
+    output_.reset();
+}
 
-        PlaybackSink sink(output, stopRequested_, fileWaiting_);
-        synthesizer.Synthesize(
-            piece.c_str(), SettingsFor(job.utterance, segment->script == SegmentScript::Han), segment->pauseAfter, sink);
-        if (sink.OutputLost())
-            return PlayResult::OutputLost;
-        if (sink.Interrupted()) {
-            if (stopRequested_)
-                return PlayResult::Stopped;
-            job.resumeAt = segment->begin + utf8::ByteOffsetOfChar(original, sink.ResumeChar());
-            return PlayResult::Yielded;
+EspeakEngine::PlayResult EspeakEngine::Play(EspeakSynthesizer& synthesizer, SpeechJob& job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!output_ && !OpenOutput()) {
+            if (!interrupt_)
+                speech_.clear(); // no server to play on: the queue goes with this text
+            else if (!stopping_)
+                return PlayResult::Paused;
+            return PlayResult::Stopped;
         }
     }
-    return PlayResult::Finished;
+    PulseAudioOutput& output = *output_;
+    output.Pause(false);
+    PlaybackSink sink(output, interrupt_);
+    const std::optional<SpeechSegment> cut = SpeakPieces(synthesizer, *job.text, job.resumeAt, job.utterance, sink);
+    if (!cut)
+        return PlayResult::Finished;
+    if (sink.OutputLost())
+        return PlayResult::OutputLost;
+
+    std::lock_guard lock(mutex_);
+    if (stopping_)
+        return PlayResult::Stopped;
+    output.Pause(true);
+    const std::string_view piece = std::string_view(*job.text).substr(cut->begin, cut->end - cut->begin);
+    job.resumeAt = cut->begin + utf8::ByteOffsetOfChar(piece, sink.ResumeChar());
+    return PlayResult::Paused;
 }
 
 bool EspeakEngine::Render(EspeakSynthesizer& synthesizer, const FileJob& job)
 {
-    FileSink sink(job.writer, stopRequested_);
-    SpeechSegmenter segmenter(job.text, !job.utterance.hanVoice.empty());
+    FileSink sink(job.writer, interrupt_);
+    return !SpeakPieces(synthesizer, job.text, 0, job.utterance, sink);
+}
+
+// Speaks the text from byte `from` on, one piece at a time, into the sink; returns the piece that
+// the sink stopped, or nothing once the whole text has been spoken.
+std::optional<SpeechSegment> EspeakEngine::SpeakPieces(EspeakSynthesizer& synthesizer, const Text& text,
+    std::size_t from, const Utterance& utterance, EspeakSynthesizer::Sink& sink)
+{
+    const bool separateHan = !utterance.hanVoice.empty();
+    SpeechSegmenter segmenter(text, separateHan);
+    segmenter.Seek(from);
     std::string piece;
     while (const std::optional<SpeechSegment> segment = segmenter.Next()) {
+        if (interrupt_)
+            return segment;
         piece.clear();
-        utf8::AppendSanitized(piece, std::string_view(job.text).substr(segment->begin, segment->end - segment->begin));
-        synthesizer.Synthesize(
-            piece.c_str(), SettingsFor(job.utterance, segment->script == SegmentScript::Han), segment->pauseAfter, sink);
-        if (sink.Failed())
-            return false;
+        utf8::AppendSanitized(piece, std::string_view(text).substr(segment->begin, segment->end - segment->begin));
+        const bool han = separateHan && segment->script == SegmentScript::Han;
+        const EspeakSynthesizer::Settings settings { han ? utterance.hanVoice : utterance.voice,
+            utterance.wordsPerMinute, utterance.volume };
+        // A piece that the library fails on is passed over; only the sink stops the text.
+        if (synthesizer.Synthesize(piece.c_str(), settings, segment->pauseAfter, sink)
+            == EspeakSynthesizer::Outcome::Stopped)
+            return segment;
     }
-    return true;
+    return std::nullopt;
 }

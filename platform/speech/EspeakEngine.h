@@ -2,6 +2,7 @@
 
 #include "platform/speech/EspeakSynthesizer.h"
 #include "platform/speech/SpeechEngine.h"
+#include "platform/speech/SpeechSegmenter.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -19,11 +20,11 @@ class WavFileWriter;
 // The speech engine over libespeak-ng, playing through PulseAudio.
 //
 // One worker thread, owned by the engine and joined by its destructor, makes every call into the
-// library; the other members may be called from any thread and only hand work over. The worker
-// synthesises in pieces of at most a few kilobytes (SpeechSegmenter) and streams each piece's
-// audio to the sound server or the file as it is made, so speech starts as soon for a long text
-// as for a short one and memory stays bounded. Each job carries the voice, rate and volume in
-// force when it was handed over.
+// library and every call to the sound server; the other members may be called from any thread,
+// only hand work over and never wait on the server. The worker synthesises in pieces of at most a
+// few kilobytes (SpeechSegmenter) and streams each piece's audio to the sound server or the file
+// as it is made, so speech starts as soon for a long text as for a short one and memory stays
+// bounded. Each job carries the voice, rate and volume in force when it was handed over.
 //
 // Mandarin: in libespeak-ng 1.51 the voice "Chinese (Mandarin, latin as English)" (cmn) reads Han
 // characters as their pinyin spelled in English. With that voice, runs of Han characters are
@@ -32,9 +33,9 @@ class WavFileWriter;
 // "an" or "she" as pinyin). Switching costs about 0.2 ms per run. The Cantonese voices read Han
 // correctly and need no help.
 //
-// A file job waiting while speech plays gets the worker within a few milliseconds: the speech
-// stops at the next write, the file is rendered, and the speech then resumes from the last word
-// it had begun, so no text is lost; the listener hears a pause (and the word's start again).
+// A file job handed over while speech plays gets the worker within a few milliseconds: the speech
+// pauses, the file is rendered, and the speech then goes on from the last word it had begun, so no
+// text is lost; the listener hears a pause (and the word's start again).
 class EspeakEngine final : public SpeechEngine {
 public:
     // Null when the library cannot be loaded (no data) or another engine holds it.
@@ -68,7 +69,7 @@ private:
         bool done = false;
         bool ok = false;
     };
-    enum class PlayResult { Finished, Yielded, OutputLost, Stopped };
+    enum class PlayResult { Finished, Paused, OutputLost, Stopped };
 
     EspeakEngine() = default;
     // -10..10 to the library's words per minute: 0 is its normal 175, +10 three times as fast
@@ -76,14 +77,18 @@ private:
     // as slow; it treats anything lower as 80). Geometric in between, so each step changes the
     // duration by the same factor on each side.
     static int WordsPerMinute(int rate);
+    Utterance CurrentUtterance() const; // with mutex_ held
+    void CallWorkerBack(); // with mutex_ held
+
+    // The worker's side.
     void Run(std::promise<bool> started);
     void LearnVoices(const EspeakSynthesizer& synthesizer);
-    void RunFileJob(std::unique_lock<std::mutex>& lock, EspeakSynthesizer& synthesizer);
-    void RunSpeechJob(std::unique_lock<std::mutex>& lock, EspeakSynthesizer& synthesizer);
-    PlayResult Play(EspeakSynthesizer& synthesizer, SpeechJob& job, PulseAudioOutput& output);
+    PlayResult Play(EspeakSynthesizer& synthesizer, SpeechJob& job);
     bool Render(EspeakSynthesizer& synthesizer, const FileJob& job);
-    Utterance CurrentUtterance() const; // with mutex_ held
-    static EspeakSynthesizer::Settings SettingsFor(const Utterance& utterance, bool han);
+    bool OpenOutput();
+    void CloseOutput();
+    std::optional<SpeechSegment> SpeakPieces(EspeakSynthesizer& synthesizer, const Text& text, std::size_t from,
+        const Utterance& utterance, EspeakSynthesizer::Sink& sink);
 
     // Fixed once the worker has started.
     std::vector<Text> descriptions_;
@@ -91,23 +96,23 @@ private:
     std::vector<std::string> hanVoices_;
     int sampleRate_ = 0;
 
+    // The hand-over state, guarded by mutex_; every change is announced on changed_.
     mutable std::mutex mutex_;
-    std::condition_variable workAvailable_;
-    std::condition_variable fileDone_;
+    std::condition_variable changed_;
     std::optional<std::size_t> voice_;
     int wordsPerMinute_ = 175;
     int volume_ = 100;
     std::deque<SpeechJob> speech_;
     FileJob* file_ = nullptr;
     bool stopping_ = false;
-    // Made by Speak (or by the worker, once, after a lost connection); dropped by the worker when
-    // the queue has played out or the connection is lost.
+    // Made, replaced and dropped by the worker alone, under the mutex; the worker uses it without
+    // the mutex, the other threads only to wake it (CallWorkerBack).
     std::unique_ptr<PulseAudioOutput> output_;
 
-    // Read by the synthesis callbacks, which must not take the mutex.
-    std::atomic<bool> stopRequested_ { false };
-    std::atomic<bool> fileWaiting_ { false };
+    // Set, under the mutex, when the worker must come back to the hand-over state (a file job is
+    // waiting, or the engine stops); cleared by the worker, under the mutex, when it takes its next
+    // job. The synthesis callbacks and the sound output's waits read it without the mutex.
+    std::atomic<bool> interrupt_ { false };
 
-    std::mutex fileCallers_; // one file job at a time
     std::thread worker_; // last, so that it starts after and stops before everything else
 };

@@ -10,7 +10,5 @@ FileSink::FileSink(WavFileWriter& writer, const std::atomic<bool>& stop)
 
 bool FileSink::Consume(std::span<const std::int16_t> samples, std::span<const EspeakSynthesizer::WordMark>)
 {
-    if (stop_.load() || !writer_.Append(samples))
-        failed_ = true;
-    return !failed_;
+    return !stop_.load() && writer_.Append(samples);
 }

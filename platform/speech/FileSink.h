@@ -6,17 +6,14 @@
 
 class WavFileWriter;
 
-// Writes synthesis into a WAV file as it is made; stops it when asked to or when a write fails.
+// Writes synthesis into a WAV file as it is made; stops it when the engine stops or a write fails.
 class FileSink final : public EspeakSynthesizer::Sink {
 public:
     FileSink(WavFileWriter& writer, const std::atomic<bool>& stop);
 
     bool Consume(std::span<const std::int16_t> samples, std::span<const EspeakSynthesizer::WordMark> words) override;
 
-    bool Failed() const { return failed_; }
-
 private:
     WavFileWriter& writer_;
     const std::atomic<bool>& stop_;
-    bool failed_ = false;
 };

@@ -2,25 +2,20 @@
 
 #include "platform/speech/PulseAudioOutput.h"
 
-
-PlaybackSink::PlaybackSink(PulseAudioOutput& output, const std::atomic<bool>& stop, const std::atomic<bool>& yield)
+PlaybackSink::PlaybackSink(PulseAudioOutput& output, const std::atomic<bool>& interrupt)
     : output_(output)
-    , stop_(stop)
-    , yield_(yield)
+    , interrupt_(interrupt)
 {
 }
 
 bool PlaybackSink::Consume(std::span<const std::int16_t> samples, std::span<const EspeakSynthesizer::WordMark> words)
 {
-    if (stop_.load() || yield_.load()) {
-        interrupted_ = true;
+    if (interrupt_.load())
         return false;
-    }
     switch (output_.Write(samples)) {
     case PulseAudioOutput::Result::Done:
         break;
-    case PulseAudioOutput::Result::Interrupted:
-        interrupted_ = true;
+    case PulseAudioOutput::Result::Cancelled:
         return false;
     case PulseAudioOutput::Result::Failed:
         outputLost_ = true;

@@ -19,8 +19,9 @@ public:
     virtual void SetRate(int rate) = 0;
     virtual void SetVolume(int volume) = 0;
 
-    // Queues the text for playback with the voice, rate and volume in force now; false when
-    // there is no audio output to play it on.
+    // Queues the text for playback with the voice, rate and volume in force now, and returns at
+    // once: the audio output is the engine's own business, never waited on by the caller. False
+    // when the engine is stopping.
     virtual bool Speak(const Text& text) = 0;
     // Renders the text with the voice, rate and volume in force now; false when the file could
     // not be created. An existing file survives a failure.

@@ -72,6 +72,17 @@ QRect FrameGeometry(const QProcessEnvironment& environment, const QString& windo
 
 class ProgramEndToEndTest : public ::testing::Test {
 protected:
+    // Volume 100 and the default voice, so that "试听" is heard.
+    static void WriteAudibleSettings(const RunningProgram& program)
+    {
+        QFile settings(program.SettingsFile());
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        // "[语音设置]", "当前语音库=", "语速=0", "音量=100" in the file's encoding.
+        settings.write(
+            QByteArray::fromHex("5bd3efd2f4c9e8d6c35d0d0ab5b1c7b0d3efd2f4bfe23d0d0ad3efcbd93d300d0ad2f4c1bf3d")
+            + "100\r\n");
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(display_.IsRunning()) << "Xvfb did not start";
@@ -279,6 +290,59 @@ TEST_P(ListenEndToEndTest, ListenPlaysTheTypedTextAtTheSavedVolume)
 INSTANTIATE_TEST_SUITE_P(Volumes, ListenEndToEndTest,
     ::testing::Values(ListenCase { "Volume100", "100", true }, ListenCase { "Volume0", "0", false }),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+// A sound server that hangs (stopped, it accepts connections and answers nothing) never freezes
+// the window: "试听" returns, and Escape ends the program at once while the server still hangs.
+// The limit tells that apart from waiting on the server, which would take seconds.
+TEST_F(ProgramEndToEndTest, AHungSoundServerNeverHoldsTheWindow)
+{
+    PulseSandbox sound;
+    ASSERT_TRUE(sound.IsRunning()) << sound.Error();
+    for (const auto& [name, value] : sound.Environment())
+        environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
+    RunningProgram program;
+    WriteAudibleSettings(program);
+    program.Start(environment_);
+    ASSERT_FALSE(program.WaitForWindow(mainTitle).isEmpty());
+    program.Type(QStringLiteral("你好，世界。"));
+
+    sound.Hang();
+    program.Keys({ QStringLiteral("Tab"), QStringLiteral("space") });
+    program.Keys({ QStringLiteral("Escape") });
+    EXPECT_EQ(program.ExitCode(3000), 0) << program.Output().toStdString();
+    sound.Resume();
+}
+
+// The sound server dies while the program speaks and a new one starts (a desktop restarting its
+// sound server): the next "试听" is heard without restarting the program.
+TEST_F(ProgramEndToEndTest, ListenIsHeardAgainAfterTheSoundServerRestarted)
+{
+    PulseSandbox sound;
+    ASSERT_TRUE(sound.IsRunning()) << sound.Error();
+    for (const auto& [name, value] : sound.Environment())
+        environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
+    RunningProgram program;
+    WriteAudibleSettings(program);
+    program.Start(environment_);
+    ASSERT_FALSE(program.WaitForWindow(mainTitle).isEmpty());
+    program.Type(QStringLiteral("今天天气很好，我们一起去公园散步吧。今天天气很好，我们一起去公园散步吧。"));
+    const auto heard = [](auto samples) { return sound::Peak(samples) > 4 * sound::kSilenceThreshold; };
+    const QString recording = QDir::tempPath() + QStringLiteral("/restart-server-%1.wav");
+    {
+        SoundRecorder before(sound, recording.arg(QCoreApplication::applicationPid()).toStdString());
+        program.Keys({ QStringLiteral("Tab"), QStringLiteral("space") });
+        ASSERT_TRUE(before.WaitUntil(heard, 20s));
+    }
+    ASSERT_TRUE(sound.Restart()) << sound.Error();
+
+    SoundRecorder after(sound, recording.arg(QCoreApplication::applicationPid()).toStdString());
+    program.Keys({ QStringLiteral("space") });
+    EXPECT_TRUE(after.WaitUntil(heard, 20s));
+    program.Keys({ QStringLiteral("Escape") });
+    EXPECT_EQ(program.ExitCode(), 0);
+    after.Stop();
+    QFile::remove(QString::fromStdString(after.Path()));
+}
 
 // Settings chosen in "设置" are saved, survive a restart and are in force for the next utterance.
 TEST_F(ProgramEndToEndTest, SettingsChosenInTheWindowSurviveARestart)

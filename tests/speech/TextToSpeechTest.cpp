@@ -6,6 +6,8 @@
 
 #include "platform/speech/ETextToSpeech.h"
 
+#include "tests/support/CpuLoad.h"
+#include "tests/support/ErrorOutputCapture.h"
 #include "tests/support/PulseSandbox.h"
 #include "tests/support/SoundAnalysis.h"
 #include "tests/support/SoundFile.h"
@@ -486,6 +488,40 @@ TEST_F(SpeechPlaybackTest, QueuedTextsFollowEachOtherInFull)
     EXPECT_NEAR(Ratio(secondPeak, firstPeak), 0.25, 0.1);
     EXPECT_NEAR(Ratio(double(bursts[0].Length()), double(firstLength)), 1.0, 0.06);
     EXPECT_NEAR(Ratio(double(bursts[1].Length()), double(secondLength)), 1.0, 0.06);
+}
+
+// With every core busy, as on a shared machine, playback never runs dry: two queued texts are each
+// heard for just as long as their rendering lasts (a stream that runs dry stretches what is heard
+// by its gaps), and the engine reports no underrun.
+TEST_F(SpeechPlaybackTest, UnderLoadQueuedTextsAreHeardWithoutGaps)
+{
+    const Text first = "The quick brown fox jumps over the lazy dog while the farmer watches it from the old "
+                       "wooden fence beside the river";
+    const Text second = "and then the dog wakes up and runs after the fox across the whole green field until "
+                        "both of them are tired";
+    const std::size_t firstLength = sound::SoundingLength(Render(first).Samples());
+    const std::size_t secondLength = sound::SoundingLength(Render(second).Samples());
+
+    const ErrorOutputCapture errors;
+    {
+        const CpuLoad load;
+        ASSERT_TRUE(tts_.Speak(0, first));
+        ASSERT_TRUE(tts_.Speak(0, second));
+        const std::size_t gap = kRate / 5;
+        const auto bothHeard = [&](std::span<const std::int16_t> samples) {
+            const std::vector<sound::Burst> bursts = sound::Bursts(samples, gap);
+            return bursts.size() >= 2 && samples.size() > bursts.back().end + kRate;
+        };
+        ASSERT_TRUE(recorder_->WaitUntil(bothHeard, 60s));
+    }
+    tts_.Destroy(); // the engine reports underruns when it closes its output
+    ASSERT_TRUE(recorder_->Stop());
+    const std::vector<std::int16_t> samples = SoundFile::Read(recorder_->Path())->Samples();
+    const std::vector<sound::Burst> bursts = sound::Bursts(samples, kRate / 5);
+    ASSERT_EQ(bursts.size(), 2u);
+    EXPECT_NEAR(Ratio(double(bursts[0].Length()), double(firstLength)), 1.0, 0.02);
+    EXPECT_NEAR(Ratio(double(bursts[1].Length()), double(secondLength)), 1.0, 0.02);
+    EXPECT_EQ(errors.Text().find("ran dry"), std::string::npos) << errors.Text();
 }
 
 // Destroy during a long text stops the sound and returns; the text is a million characters, which

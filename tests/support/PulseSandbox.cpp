@@ -30,7 +30,11 @@ PulseSandbox::PulseSandbox()
         return;
     }
     folder_ = pattern; // mkdtemp makes it mode 700, which the daemon demands of its runtime folder
+    running_ = StartDaemon();
+}
 
+bool PulseSandbox::StartDaemon()
+{
     const std::optional<int> started = SoundProcess::Run(
         { "pulseaudio", "-D", "-n", "--exit-idle-time=-1", "--disallow-exit",
             "--load=module-native-protocol-unix",
@@ -39,12 +43,13 @@ PulseSandbox::PulseSandbox()
         DaemonEnvironment());
     if (started != 0) {
         error_ = "pulseaudio -D did not start (is pulseaudio installed?)";
-        return;
+        return false;
     }
-    running_ = true;
-    if (SoundProcess::Run({ "pactl", "set-default-sink", kSinkName }, Environment()) != 0)
+    if (SoundProcess::Run({ "pactl", "set-default-sink", kSinkName }, Environment()) != 0) {
         error_ = "pactl set-default-sink failed";
-    running_ = error_.empty();
+        return false;
+    }
+    return true;
 }
 
 PulseSandbox::~PulseSandbox()
@@ -59,12 +64,53 @@ PulseSandbox::~PulseSandbox()
     Stop();
 }
 
+pid_t PulseSandbox::DaemonPid() const
+{
+    pid_t pid = 0;
+    std::ifstream(folder_ + "/pulse/pid") >> pid;
+    return pid;
+}
+
+void PulseSandbox::Hang()
+{
+    if (const pid_t pid = DaemonPid(); pid > 0)
+        ::kill(pid, SIGSTOP);
+}
+
+void PulseSandbox::Resume()
+{
+    if (const pid_t pid = DaemonPid(); pid > 0)
+        ::kill(pid, SIGCONT);
+}
+
+bool PulseSandbox::Restart()
+{
+    silence_.reset();
+    StopDaemon();
+    running_ = StartDaemon();
+    return running_;
+}
+
+void PulseSandbox::StopDaemon()
+{
+    const pid_t pid = DaemonPid();
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ProcessGone(pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::error_code ignored;
+    std::filesystem::remove(folder_ + "/pulse/pid", ignored);
+}
+
 void PulseSandbox::Stop()
 {
     if (folder_.empty())
         return;
-    pid_t pid = 0;
-    std::ifstream(folder_ + "/pulse/pid") >> pid;
+    const pid_t pid = DaemonPid();
+    if (pid > 0)
+        ::kill(pid, SIGCONT); // a hung daemon would not hear the request to end
     SoundProcess::Run({ "pulseaudio", "-k" }, DaemonEnvironment());
     if (pid > 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

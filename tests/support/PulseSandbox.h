@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -42,11 +43,22 @@ public:
     // within milliseconds. False when the player did not start.
     bool KeepSinkAwake();
 
+    // Stops the daemon (SIGSTOP): it keeps its socket, accepts connections and answers nothing,
+    // like a hung sound server; Resume() lets it go on.
+    void Hang();
+    void Resume();
+    // Kills the daemon, as a crashing or restarting desktop sound server goes, and starts a new
+    // one on the same socket. False when the new one does not run.
+    bool Restart();
+
     std::string MonitorSource() const { return std::string(kSinkName) + ".monitor"; }
     const std::string& Folder() const { return folder_; }
 
 private:
     SoundProcess::Environment DaemonEnvironment() const;
+    pid_t DaemonPid() const;
+    bool StartDaemon();
+    void StopDaemon();
     void Stop();
 
     std::string folder_;
