@@ -98,6 +98,13 @@ rm -f "$work/short.wav"
 step "Speak to the first audio written, 1 and 1,000,000 characters ($((runs + 2)) runs each)"
 "$bin/speech_latency" $((runs + 2)) "$work/text-1000000.txt" >>"$samples"
 
+# 3b. Playback that never runs dry, and a sound server that hangs.
+step "试听 heard against its rendering, idle and with every core busy ($runs runs each)"
+"$bin/playback_continuity" "$runs" "$work" >>"$samples"
+rm -f "$work/heard.wav" "$work/rendered.wav"
+step "Speak and the clean-up with a hung sound server ($runs runs)"
+"$bin/hung_server" "$runs" >>"$samples"
+
 # 4. The user-interface thread while speech plays.
 step "main-thread stalls while Speak plays 1,000,000 characters ($runs runs)"
 QT_QPA_PLATFORM=offscreen "$bin/main_thread_stalls" "$runs" "$work/text-1000000.txt" >>"$samples"
@@ -120,6 +127,10 @@ up_e=$(median startup_minimal_engine)
 exit_ms=$(median exit)
 exit_codes=$(awk '$1 == "exit_code" { print $2 }' "$samples" | sort -u | paste -sd, -)
 stall_s=$(median stall_speaking); stall_i=$(median stall_idle)
+heard_i=$(median heard_ratio_idle); heard_l=$(median heard_ratio_loaded)
+under_i=$(awk '$1 == "underruns_idle" { n += $2 } END { print n + 0 }' "$samples")
+under_l=$(awk '$1 == "underruns_loaded" { n += $2 } END { print n + 0 }' "$samples")
+hung_speak=$(median speak_hung); hung_conn=$(median destroy_connecting); hung_play=$(median destroy_speaking)
 
 rows=(
   "| \`SpeakToFile\`, 20,000 Chinese characters to WAV (voice \"$pinyin\") | $(calc %.2f "$file_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$file_r / 1000") s | $(calc %.2f "$file_p / $file_r") | ratio ≤ 1.0 | $(holds "$file_p <= $file_r") | $file_runs |"
@@ -132,6 +143,10 @@ rows=(
   "| (floor) the empty window with one Chinese label | $(calc %.1f "$up_t") ms | empty Qt Widgets window: $(calc %.1f "$up_m") ms | $(calc %.2f "$up_t / $up_m") | — | — | $(count startup_minimal_text) |"
   "| (floor) that window after starting the text-to-speech component | $(calc %.1f "$up_e") ms | empty Qt Widgets window: $(calc %.1f "$up_m") ms | $(calc %.2f "$up_e / $up_m") | — | — | $(count startup_minimal_engine) |"
   "| \"退出\" while 1,000,000 characters are spoken: selection to process end | $(calc %.1f "$exit_ms") ms, exit code $exit_codes | — | — | < 200 ms, code 0 | $(holds "$exit_ms < 200 && \"$exit_codes\" == \"0\"") | $(count exit) |"
+  "| \"试听\" of a $(calc %.1f "$(median rendered_seconds)") s Chinese text: heard length over rendered length, machine as it is | $(calc %.4f "$heard_i") | underruns: $under_i | — | within 1 %, no underrun | $(holds "$heard_i >= 0.99 && $heard_i <= 1.01 && $under_i == 0") | $(count heard_ratio_idle) |"
+  "| The same with every core kept busy (one spinning thread per core) | $(calc %.4f "$heard_l") | underruns: $under_l | — | within 1 %, no underrun | $(holds "$heard_l >= 0.99 && $heard_l <= 1.01 && $under_l == 0") | $(count heard_ratio_loaded) |"
+  "| \`Speak\` with a hung sound server | $(calc %.3f "$hung_speak") ms | — | — | a few ms | $(holds "$hung_speak < 5") | $(count speak_hung) |"
+  "| Clean-up (\`Destroy\`) with a hung sound server: while connecting / while speaking | $(calc %.1f "$hung_conn") / $(calc %.1f "$hung_play") ms | — | — | < 200 ms | $(holds "$hung_conn < 200 && $hung_play < 200") | $(count destroy_speaking) |"
   "| Largest main-thread stall while \`Speak\` plays 1,000,000 characters | $(calc %.1f "$stall_s") ms | same event loop, no speech: $(calc %.1f "$stall_i") ms | $(calc %.2f "$stall_s / $stall_i") | < 16 ms | $(holds "$stall_s < 16") | $(count stall_speaking) |"
 )
 
@@ -156,7 +171,9 @@ rows=(
   echo "- Monitor: from the write that carries the first sample louder than 1000 to that sample arriving at a 2 ms-fragment recording client of the sink's monitor, with the sink kept awake by a low-latency player of silence. It includes the speech that precedes that sample in its write (median $(calc %.1f "$offset") ms), which must play first."
   echo "- Start-up: \`program_timings\` under Xvfb without a window manager, from process start to the X server's map notification for a top-level window with the expected title, the four programs alternating. The floor rows show what showing Chinese text costs (Qt's font set-up through fontconfig, which the empty window never pays), and that plus what the program must do before its window: load the speech libraries (libespeak-ng and libpulse bring 17 libraries with them) and start the engine, which reads its data and lists the voices (\`ETextToSpeech::Create\`). The program is measured against the second floor: $(calc %.2f "$up_p / $up_e") times it."
   echo "- \"退出\": the text pasted into the main window through the clipboard (xclip), read back to check its length, \"试听\" pressed; once its sound reaches the sink's monitor, \"文件\" is clicked, Down Down selects \"退出\", and the time runs from starting \`xdotool key Return\` (its start-up included) to the process's end."
-  echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process; the \`Speak\` call itself took $(calc %.1f "$(median speak_call)") ms (median): it copies the text and connects to the sound server."
+  echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process; the \`Speak\` call itself took $(calc %.1f "$(median speak_call)") ms (median): it copies the text and hands it to the speech worker."
+  echo "- 试听 heard: \`playback_continuity\` renders the text to a file, then speaks it through a private PulseAudio daemon while \`parec\` records the sink's monitor; the heard length (first to last sound) over the rendered one. A stream that runs dry stretches what is heard by its gaps. Underruns are the ones the engine reports on its error output when it closes its stream (PulseAudio tells each stream of them). The loaded runs keep one spinning thread per core at the program's own priority."
+  echo "- Hung server: \`hung_server\` stops the daemon with SIGSTOP; \`Speak\` is timed, then \`Destroy\` 100 ms later (the worker waiting on the connection); then, on a fresh component, \`Destroy\` 500 ms after the server hung in the middle of speech (the worker waiting for room in the stream)."
 } >bench/RESULTS.md
 
 echo
