@@ -91,8 +91,17 @@ void ApplyContextReadings(std::span<const Token> clause, ClauseReading& reading)
         const ReadWord* previous = w > 0 ? &reading.words[w - 1] : nullptr;
         const ReadWord* next = w + 1 < reading.words.size() ? &reading.words[w + 1] : nullptr;
         if (code == U'地') {
-            const bool adverbial = previous && !previous->fixed && previous->end - previous->begin >= 2;
+            // Not after a phrase of demonstrative or number and measure word (这块地, 一片地).
+            const bool adverbial = previous && !previous->fixed && previous->end - previous->begin >= 2
+                && std::u32string_view(U"这那一每各该此").find(clause[previous->begin].code)
+                    == std::u32string_view::npos;
             syllable = adverbial && next ? "de5" : "di4";
+            continue;
+        }
+        if (code == U'为') {
+            // 为 before a number is the copula wei2 (失业率为3.5%, 人口为4800万).
+            if (next && next->fixed)
+                syllable = "wei2";
             continue;
         }
         if (code == U'得') {

@@ -326,12 +326,15 @@ void NumberNormalizer::WriteQuantity(const Quantity& quantity, bool rangeStart, 
             && kMeasureWords.find(chars_[quantity.end].code) != std::u32string_view::npos
             && !IsCode(U'级', quantity.end + 1));
     const bool plain = number.fraction.empty() && quantity.sign == Sign::None && !quantity.negative;
+    // 2点 is the hour 两点, but 1点 stays 一点 yi1 dian3 (not 一点 yi4 dian3, "a little").
+    const bool hour = !rangeStart && IsCode(U'点', quantity.end);
     if (plain && counted && number.whole == "1") {
         Write(out, U"一", begin, end, Reading::Lexicon); // 一个 yi2 ge4, 一年 yi4 nian2: the lexicon's word
     } else if (number.whole.size() > 1 && number.whole.front() == '0' && number.fraction.empty()) {
         Write(out, DigitByDigit(number.whole), begin, end, Reading::Fixed); // 007, 0086
     } else {
-        const auto two = counted && plain ? chinese_numerals::Two::Liang : chinese_numerals::Two::Er;
+        const auto two
+            = (counted || hour) && plain ? chinese_numerals::Two::Liang : chinese_numerals::Two::Er;
         std::u32string written = Cardinal(number.whole, two);
         if (!number.fraction.empty())
             written += U'点' + DigitByDigit(number.fraction);

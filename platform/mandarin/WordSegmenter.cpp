@@ -10,6 +10,17 @@ namespace {
 // What reading a character that the lexicon lacks costs: more than any word.
 constexpr std::int64_t kUnknownCost = 60000;
 
+// The lexicon holds many rare word-like strings that begin with a particle (地走了 di4 zou3 le5),
+// and a word of three characters costs less than three single ones. So after another character,
+// where the particle reading is likely (慢慢地走了), a word that starts with a particle must be
+// common to be taken (地方, 得到, 了解, 着急, 的确 are).
+constexpr std::int64_t kRareParticleWordCost = 25000;
+
+bool IsParticle(char32_t code)
+{
+    return code == U'的' || code == U'地' || code == U'得' || code == U'了' || code == U'着';
+}
+
 struct Step {
     std::int64_t cost = std::numeric_limits<std::int64_t>::max();
     std::size_t end = 0;
@@ -30,6 +41,7 @@ ClauseReading SegmentClause(const Lexicon& lexicon, std::span<const Token> claus
             step = { best[i + 1].cost, i + 1, std::nullopt };
             continue;
         }
+        const bool particleAfterWord = i > 0 && IsParticle(clause[i].code);
         Lexicon::Node node = Lexicon::kRoot;
         for (std::size_t j = i; j < n && clause[j].reading.empty(); ++j) {
             const auto child = lexicon.Child(node, clause[j].code);
@@ -37,6 +49,8 @@ ClauseReading SegmentClause(const Lexicon& lexicon, std::span<const Token> claus
                 break;
             node = *child;
             if (const auto entry = lexicon.EntryOf(node)) {
+                if (particleAfterWord && j > i && entry->cost > kRareParticleWordCost)
+                    continue;
                 const std::int64_t cost = entry->cost + best[j + 1].cost;
                 if (cost <= step.cost)
                     step = { cost, j + 1, entry }; // ties go to the longer word

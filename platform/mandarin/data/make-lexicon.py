@@ -7,7 +7,8 @@ Words whose characters are all Han and whose reading has one syllable per charac
 marks become tone numbers (5 for an unmarked, neutral syllable), u-umlaut becomes v, and a neutral
 "er" after another syllable of the same word (花儿 huā er) is merged into it as espeak-ng's
 cmn-Latn-pinyin voice reads erhua best: hua1r1, but dian3r5 (3r3 would make the voice's own
-third-tone rule raise the first half). Corrections replace a word's reading or add a word.
+third-tone rule raise the first half). Corrections replace a word's reading or add a word; a
+corrected word of several characters reads the same inside longer words.
 
 The file, little-endian, read by platform/mandarin/Lexicon.cpp (which checks all of it):
   header   "TTSMLEX1", then u32 counts: nodes, entries, pool units, syllables, syllable text bytes
@@ -99,6 +100,14 @@ def build_entries(words, corrections):
         if not word or not all(is_han(c) for c in word) or len(syllables) != len(word) or None in syllables:
             continue
         entries[word] = (syllables, max(float(frequency), LOWEST_FREQUENCY))
+    # A corrected word reads the same inside the data's longer words (洪洞 in 洪洞县).
+    longer = [c for c in corrections if len(c) > 1]
+    for word, (syllables, frequency) in entries.items():
+        for corrected in longer:
+            at = word.find(corrected)
+            while at >= 0 and word != corrected:
+                syllables[at:at + len(corrected)] = corrections[corrected]
+                at = word.find(corrected, at + 1)
     for word, syllables in corrections.items():
         frequency = entries[word][1] if word in entries else ADDED_FREQUENCY
         entries[word] = (syllables, frequency)
