@@ -108,6 +108,16 @@ step "start-up to the main window shown ($((runs * 3)) runs each)"
 step "退出 while 1,000,000 characters are spoken ($runs runs)"
 "$bin/program_timings" exit "$runs" "$program" "$work/text-1000000.txt" >>"$samples"
 
+# 6. The Mandarin reader, in process.
+step "Mandarin reader: lexicon load, memory, throughput, corpus accuracy"
+"$bin/mandarin_reading" build/bench/mandarin-lexicon.bin tests/mandarin/reading-corpus.tsv >"$work/mandarin.txt"
+grep -v '^mandarin_accuracy' "$work/mandarin.txt" >>"$samples"
+accuracy() { awk -v key="$1" '$1 == "mandarin_accuracy" && $2 == key { printf "%.2f %%", $3 * 100 }' "$work/mandarin.txt"; }
+accuracy_by_category() {
+  awk -v split="$1/" '$1 == "mandarin_accuracy" && index($2, split) == 1 && $2 != split "all" {
+    sub(split, "", $2); printf "%s%s %.2f %% (%d syllables)", (n++ ? ", " : ""), $2, $3 * 100, $4 }' "$work/mandarin.txt"
+}
+
 # The table; the raw samples stay in the build folder for a closer look.
 cp "$samples" build/bench/samples.txt
 file_p=$(median file_program); file_r=$(median file_reference)
@@ -120,6 +130,8 @@ up_e=$(median startup_minimal_engine)
 exit_ms=$(median exit)
 exit_codes=$(awk '$1 == "exit_code" { print $2 }' "$samples" | sort -u | paste -sd, -)
 stall_s=$(median stall_speaking); stall_i=$(median stall_idle)
+m_load=$(median mandarin_load_ms); m_rss=$(median mandarin_resident_mb); m_rate=$(median mandarin_chars_per_s)
+m_tuned=$(accuracy tuned/all); m_held=$(accuracy held-out/all)
 
 rows=(
   "| \`SpeakToFile\`, 20,000 Chinese characters to WAV (voice \"$pinyin\") | $(calc %.2f "$file_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$file_r / 1000") s | $(calc %.2f "$file_p / $file_r") | ratio ≤ 1.0 | $(holds "$file_p <= $file_r") | $file_runs |"
@@ -132,6 +144,10 @@ rows=(
   "| (floor) the empty window with one Chinese label | $(calc %.1f "$up_t") ms | empty Qt Widgets window: $(calc %.1f "$up_m") ms | $(calc %.2f "$up_t / $up_m") | — | — | $(count startup_minimal_text) |"
   "| (floor) that window after starting the text-to-speech component | $(calc %.1f "$up_e") ms | empty Qt Widgets window: $(calc %.1f "$up_m") ms | $(calc %.2f "$up_e / $up_m") | — | — | $(count startup_minimal_engine) |"
   "| \"退出\" while 1,000,000 characters are spoken: selection to process end | $(calc %.1f "$exit_ms") ms, exit code $exit_codes | — | — | < 200 ms, code 0 | $(holds "$exit_ms < 200 && \"$exit_codes\" == \"0\"") | $(count exit) |"
+  "| Mandarin reader: lexicon load (\`MandarinReader::Open\`, file in the page cache) | $(calc %.2f "$m_load") ms | — | — | < 10 ms | $(holds "$m_load < 10") | 9 |"
+  "| Mandarin reader: resident memory of the process after loading and reading | $m_rss MB | — | — | < 30 MB | $(holds "$m_rss < 30") | 1 |"
+  "| Mandarin reader: throughput, corpus text in 8 KB pieces | $(calc %.0f "$m_rate") characters/s | — | — | ≥ 1,000,000 | $(holds "$m_rate >= 1000000") | 5 |"
+  "| Mandarin reader: syllable accuracy on the reading corpus, tuned / held-out | $m_tuned / $m_held | espeak-ng alone: not measured | — | ≥ 99 % | $(holds "${m_held% %} >= 99") | 1 |"
   "| Largest main-thread stall while \`Speak\` plays 1,000,000 characters | $(calc %.1f "$stall_s") ms | same event loop, no speech: $(calc %.1f "$stall_i") ms | $(calc %.2f "$stall_s / $stall_i") | < 16 ms | $(holds "$stall_s < 16") | $(count stall_speaking) |"
 )
 
@@ -156,6 +172,7 @@ rows=(
   echo "- Monitor: from the write that carries the first sample louder than 1000 to that sample arriving at a 2 ms-fragment recording client of the sink's monitor, with the sink kept awake by a low-latency player of silence. It includes the speech that precedes that sample in its write (median $(calc %.1f "$offset") ms), which must play first."
   echo "- Start-up: \`program_timings\` under Xvfb without a window manager, from process start to the X server's map notification for a top-level window with the expected title, the four programs alternating. The floor rows show what showing Chinese text costs (Qt's font set-up through fontconfig, which the empty window never pays), and that plus what the program must do before its window: load the speech libraries (libespeak-ng and libpulse bring 17 libraries with them) and start the engine, which reads its data and lists the voices (\`ETextToSpeech::Create\`). The program is measured against the second floor: $(calc %.2f "$up_p / $up_e") times it."
   echo "- \"退出\": the text pasted into the main window through the clipboard (xclip), read back to check its length, \"试听\" pressed; once its sound reaches the sink's monitor, \"文件\" is clicked, Down Down selects \"退出\", and the time runs from starting \`xdotool key Return\` (its start-up included) to the process's end."
+  echo "- Mandarin reader: \`mandarin_reading\` in process. Load: median of 9 opens of \`mandarin-lexicon.bin\` (mapped, then every node, entry and syllable checked). Memory: VmRSS after the loads and the throughput rounds. Throughput: the corpus sentences as one text, read 20 times in pieces of at most 8 KB, characters (code points) per second, median of 5 rounds. Accuracy: edit distance between the gold and the read syllables of \`tests/mandarin/reading-corpus.tsv\`; tuned by category: $(accuracy_by_category tuned); held-out: $(accuracy_by_category held-out)."
   echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process; the \`Speak\` call itself took $(calc %.1f "$(median speak_call)") ms (median): it copies the text and connects to the sound server."
 } >bench/RESULTS.md
 

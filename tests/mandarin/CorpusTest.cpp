@@ -8,8 +8,8 @@
 namespace {
 
 // Floors, not goals: a change that reads the corpus worse fails here.
-constexpr double kTunedFloor = 0.99;
-constexpr double kHeldOutFloor = 0.97;
+constexpr double kTunedFloor = 0.995;
+constexpr double kHeldOutFloor = 0.99;
 
 class Corpus : public testing::Test {
 protected:
