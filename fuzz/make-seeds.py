@@ -141,9 +141,21 @@ speech_engine_seeds = {
     "library-fault-greek-symbol-mandarin": engine_case(1, "\u03f6"),
 }
 
+# mandarin_reader: the piece of text as it stands.
+mandarin_reader_seeds = {
+    "polyphones": "这家银行的行长从小在农村长大。".encode(),
+    "numbers": "2026年12月12日，气温-5℃，涨幅5.2%，请拨打13812345678或010-12345678。".encode(),
+    "mixed-latin": "GDP增长了5%，CEO说AI很重要。Hello, world!".encode(),
+    "yi-bu": "一个人不是不去，统一行动，第一名，十一，看一看。".encode(),
+    "invalid-and-signs": b"\xff\xfe" + "中".encode() + b"\xc0\xaf" + "文".encode() + b"\xe4\xb8"
+                         + " 1,234.5.6 ¥$€ 3-5~7—9 08:30:99 1/0 ２０２６年".encode(),
+    "erhua-particles": "花儿一会儿就开了，哪儿都有？他慢慢地走了。".encode(),
+}
+
 for target, seeds in {"ini_read": read_seeds, "ini_write_roundtrip": write_seeds, "gb18030": gb18030_seeds,
                       "text_to_int": text_to_int_seeds, "file_filter": file_filter_seeds,
-                      "speech_text": speech_text_seeds, "speech_engine": speech_engine_seeds}.items():
+                      "speech_text": speech_text_seeds, "speech_engine": speech_engine_seeds,
+                      "mandarin_reader": mandarin_reader_seeds}.items():
     folder = HERE / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)
     for name, data in seeds.items():

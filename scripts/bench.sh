@@ -115,6 +115,16 @@ step "start-up to the main window shown ($((runs * 3)) runs each)"
 step "退出 while 1,000,000 characters are spoken ($runs runs)"
 "$bin/program_timings" exit "$runs" "$program" "$work/text-1000000.txt" >>"$samples"
 
+# 6. The Mandarin reader, in process.
+step "Mandarin reader: lexicon load, memory, throughput, corpus accuracy"
+"$bin/mandarin_reading" build/bench/mandarin-lexicon.bin tests/mandarin/reading-corpus.tsv >"$work/mandarin.txt"
+grep -v '^mandarin_accuracy' "$work/mandarin.txt" >>"$samples"
+accuracy() { awk -v key="$1" '$1 == "mandarin_accuracy" && $2 == key { printf "%.2f %%", $3 * 100 }' "$work/mandarin.txt"; }
+accuracy_by_category() {
+  awk -v split="$1/" '$1 == "mandarin_accuracy" && index($2, split) == 1 && $2 != split "all" {
+    sub(split, "", $2); printf "%s%s %.2f %% (%d syllables)", (n++ ? ", " : ""), $2, $3 * 100, $4 }' "$work/mandarin.txt"
+}
+
 # The table; the raw samples stay in the build folder for a closer look.
 cp "$samples" build/bench/samples.txt
 file_p=$(median file_program); file_r=$(median file_reference)
@@ -131,6 +141,8 @@ heard_i=$(median heard_ratio_idle); heard_l=$(median heard_ratio_loaded)
 under_i=$(awk '$1 == "underruns_idle" { n += $2 } END { print n + 0 }' "$samples")
 under_l=$(awk '$1 == "underruns_loaded" { n += $2 } END { print n + 0 }' "$samples")
 hung_speak=$(median speak_hung); hung_conn=$(median destroy_connecting); hung_play=$(median destroy_speaking)
+m_load=$(median mandarin_load_ms); m_rss=$(median mandarin_resident_mb); m_rate=$(median mandarin_chars_per_s)
+m_tuned=$(accuracy tuned/all); m_held=$(accuracy held-out/all)
 
 rows=(
   "| \`SpeakToFile\`, 20,000 Chinese characters to WAV (voice \"$pinyin\") | $(calc %.2f "$file_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$file_r / 1000") s | $(calc %.2f "$file_p / $file_r") | ratio ≤ 1.0 | $(holds "$file_p <= $file_r") | $file_runs |"
@@ -147,6 +159,10 @@ rows=(
   "| The same with every core kept busy (one spinning thread per core) | $(calc %.4f "$heard_l") | underruns: $under_l | — | within 1 %, no underrun | $(holds "$heard_l >= 0.99 && $heard_l <= 1.01 && $under_l == 0") | $(count heard_ratio_loaded) |"
   "| \`Speak\` with a hung sound server | $(calc %.3f "$hung_speak") ms | — | — | a few ms | $(holds "$hung_speak < 5") | $(count speak_hung) |"
   "| Clean-up (\`Destroy\`) with a hung sound server: while connecting / while speaking | $(calc %.1f "$hung_conn") / $(calc %.1f "$hung_play") ms | — | — | < 200 ms | $(holds "$hung_conn < 200 && $hung_play < 200") | $(count destroy_speaking) |"
+  "| Mandarin reader: lexicon load (\`MandarinReader::Open\`, file in the page cache) | $(calc %.2f "$m_load") ms | — | — | < 10 ms | $(holds "$m_load < 10") | 9 |"
+  "| Mandarin reader: resident memory of the process after loading and reading | $m_rss MB | — | — | < 30 MB | $(holds "$m_rss < 30") | 1 |"
+  "| Mandarin reader: throughput, corpus text in 8 KB pieces | $(calc %.0f "$m_rate") characters/s | — | — | ≥ 1,000,000 | $(holds "$m_rate >= 1000000") | 5 |"
+  "| Mandarin reader: syllable accuracy on the reading corpus, tuned / held-out | $m_tuned / $m_held | espeak-ng alone: not measured | — | ≥ 99 % | $(holds "${m_held% %} >= 99") | 1 |"
   "| Largest main-thread stall while \`Speak\` plays 1,000,000 characters | $(calc %.1f "$stall_s") ms | same event loop, no speech: $(calc %.1f "$stall_i") ms | $(calc %.2f "$stall_s / $stall_i") | < 16 ms | $(holds "$stall_s < 16") | $(count stall_speaking) |"
 )
 
@@ -174,6 +190,8 @@ rows=(
   echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process; the \`Speak\` call itself took $(calc %.1f "$(median speak_call)") ms (median): it copies the text and hands it to the speech worker."
   echo "- 试听 heard: \`playback_continuity\` renders the text to a file, then speaks it through a private PulseAudio daemon while \`parec\` records the sink's monitor; the heard length (first to last sound) over the rendered one. A stream that runs dry stretches what is heard by its gaps. Underruns are the ones the engine reports on its error output when it closes its stream (PulseAudio tells each stream of them). The loaded runs keep one spinning thread per core at the program's own priority."
   echo "- Hung server: \`hung_server\` stops the daemon with SIGSTOP; \`Speak\` is timed, then \`Destroy\` 100 ms later (the worker waiting on the connection); then, on a fresh component, \`Destroy\` 500 ms after the server hung in the middle of speech (the worker waiting for room in the stream)."
+  echo "- Mandarin reader: \`mandarin_reading\` in process. Load: median of 9 opens of \`mandarin-lexicon.bin\` (mapped, then every node, entry and syllable checked). Memory: VmRSS after the loads and the throughput rounds. Throughput: the corpus sentences as one text, read 20 times in pieces of at most 8 KB, characters (code points) per second, median of 5 rounds. Accuracy: edit distance between the gold and the read syllables of \`tests/mandarin/reading-corpus.tsv\`; tuned by category: $(accuracy_by_category tuned); held-out: $(accuracy_by_category held-out)."
+  echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process; the \`Speak\` call itself took $(calc %.1f "$(median speak_call)") ms (median): it copies the text and connects to the sound server."
 } >bench/RESULTS.md
 
 echo
