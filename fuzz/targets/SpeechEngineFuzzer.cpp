@@ -10,9 +10,11 @@
 //   with espeakSSML or espeakPHONEMES, so "<break time="60s"/>", "<audio src=...>" and "[[a]]" are
 //   read as the characters they are;
 // - each text handed over is valid UTF-8 without NUL, its size is its length plus the NUL, and it is
-//   at most three times the piece limit (each byte may become U+FFFD);
-// - the texts together are the input with each invalid unit replaced by U+FFFD: nothing is lost,
-//   doubled or reordered;
+//   bounded: at most three times the piece limit (each byte may become U+FFFD) where the text is
+//   read as written, a few times more where the Chinese voices' reader writes it out;
+// - with the English voice, the texts together are the input with each invalid unit replaced by
+//   U+FFFD: nothing is lost, doubled or reordered (the Chinese voices hand over the reader's
+//   pinyin and written-out numbers instead, which its own fuzz target checks);
 // - the file is made, and its audio is bounded: no silence longer than any plain reading makes (an
 //   interpreted break would make one) and no more speech than a few seconds per character.
 #include "platform/speech/EspeakEngine.h"
@@ -45,12 +47,16 @@ constexpr int kSilenceLevel = 32;
 // about two seconds per character at the normal rate.
 constexpr double kSecondsPerCharacter = 4.0;
 
-// The voices tried, by the descriptions the library gives them.
+// The voices tried, by the descriptions the library gives them. The first reads the text as
+// written; the others read it through the Mandarin reader.
 constexpr const char* kVoices[] = {
     "English (Great Britain)",
-    "Chinese (Mandarin, latin as English)", // separates Han runs
+    "Chinese (Mandarin, latin as English)",
+    "Chinese (Mandarin, latin as Pinyin)",
     "Chinese (Cantonese)",
 };
+// A syllable of pinyin for each Han character (three bytes), a written-out number for each digit.
+constexpr std::size_t kReaderGrowth = 8;
 
 struct SynthesisCall {
     std::string text; // up to the first NUL
@@ -226,7 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const std::vector<std::size_t> voices = VoiceIndexes();
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    FuzzCheck(Engine().SelectVoice(voices[data[0] % voices.size()]), "the voice is selected");
+    const std::size_t voice = data[0] % voices.size();
+    const bool asWritten = voice == 0;
+    FuzzCheck(Engine().SelectVoice(voices[voice]), "the voice is selected");
 
     {
         std::lock_guard lock(Calls().mutex);
@@ -257,13 +265,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(
             call.size == call.text.size() + 1, "the size handed over is the whole text and its NUL", shown);
         FuzzCheck(IsValidUtf8(call.text), "the library gets valid UTF-8", shown);
-        FuzzCheck(call.text.size() <= 3 * SpeechSegmenter::kMaxSegmentBytes, "a text handed over is bounded",
-            shown);
+        FuzzCheck(call.text.size() <= (asWritten ? 3 : 3 * kReaderGrowth) * SpeechSegmenter::kMaxSegmentBytes,
+            "a text handed over is bounded", shown);
         handedOver += call.text;
     }
     const std::string repaired = engine_text::Repaired(text);
-    FuzzCheck(handedOver == repaired, "the texts handed over are the repaired input, in order",
-        { { "text", text }, { "handed over", handedOver }, { "repaired", repaired } });
+    if (asWritten) {
+        FuzzCheck(handedOver == repaired, "the texts handed over are the repaired input, in order",
+            { { "text", text }, { "handed over", handedOver }, { "repaired", repaired } });
+    }
 
     const std::optional<Sound> sound = ReadSound(path);
     FuzzCheck(sound.has_value(), "the file is a WAV file with its audio", { { "text", text } });

@@ -21,12 +21,14 @@
 #include "platform/speech/EspeakEngine.h"
 
 #include "platform/FatalErrorReport.h"
+#include "platform/mandarin/MandarinReader.h"
 #include "platform/speech/FileSink.h"
 #include "platform/speech/PlaybackSink.h"
 #include "platform/speech/PulseAudioOutput.h"
 #include "platform/speech/Utf8.h"
 #include "platform/speech/WavFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -38,6 +40,8 @@ constexpr double kFastestFactor = 3.0;
 
 constexpr std::string_view kMandarinVoice = "sit/cmn";
 constexpr std::string_view kPinyinVoice = "sit/cmn-Latn-pinyin";
+constexpr std::string_view kCantoneseVoices[] = { "sit/yue", "sit/yue-Latn-jyutping" };
+constexpr std::string_view kEnglishVoice = "gmw/en-US";
 
 // How long an open output waits for more speech before it is played out and closed: long enough
 // that texts handed over one after another share one stream.
@@ -95,7 +99,7 @@ std::vector<Text> EspeakEngine::VoiceDescriptions()
 
 bool EspeakEngine::SelectVoice(std::size_t index)
 {
-    if (index >= identifiers_.size())
+    if (index >= plans_.size())
         return false;
     std::lock_guard lock(mutex_);
     voice_ = index;
@@ -119,10 +123,8 @@ void EspeakEngine::SetVolume(int volume)
 EspeakEngine::Utterance EspeakEngine::CurrentUtterance() const
 {
     Utterance utterance;
-    if (voice_) {
-        utterance.voice = identifiers_[*voice_];
-        utterance.hanVoice = hanVoices_[*voice_];
-    }
+    if (voice_)
+        utterance.plan = plans_[*voice_];
     utterance.wordsPerMinute = wordsPerMinute_;
     utterance.volume = volume_;
     return utterance;
@@ -183,13 +185,30 @@ bool EspeakEngine::SpeakToFile(const Text& text, const Text& fileName)
 void EspeakEngine::LearnVoices(const EspeakSynthesizer& synthesizer)
 {
     sampleRate_ = synthesizer.SampleRate();
-    bool havePinyin = false;
-    for (const EspeakSynthesizer::Voice& voice : synthesizer.Voices())
-        havePinyin = havePinyin || voice.identifier == kPinyinVoice;
+    const auto installed = [&](std::string_view identifier) {
+        for (const EspeakSynthesizer::Voice& voice : synthesizer.Voices()) {
+            if (voice.identifier == identifier)
+                return true;
+        }
+        return false;
+    };
+    const bool havePinyin = installed(kPinyinVoice);
+    const std::string english = installed(kEnglishVoice) ? std::string(kEnglishVoice) : std::string();
     for (const EspeakSynthesizer::Voice& voice : synthesizer.Voices()) {
         descriptions_.push_back(voice.name);
-        identifiers_.push_back(voice.identifier);
-        hanVoices_.emplace_back(havePinyin && voice.identifier == kMandarinVoice ? kPinyinVoice : "");
+        VoicePlan plan;
+        plan.voice = voice.identifier;
+        if (havePinyin && (voice.identifier == kMandarinVoice || voice.identifier == kPinyinVoice)) {
+            const bool pinyinVoice = voice.identifier == kPinyinVoice;
+            plan.reading = VoicePlan::Reading::Mandarin;
+            plan.chineseVoice = kPinyinVoice;
+            plan.latinVoice = pinyinVoice || english.empty() ? voice.identifier : english;
+            plan.latinAsWritten = pinyinVoice; // it reads Latin text as pinyin, as its name says
+        } else if (std::find(std::begin(kCantoneseVoices), std::end(kCantoneseVoices), voice.identifier)
+            != std::end(kCantoneseVoices)) {
+            plan.reading = VoicePlan::Reading::Cantonese;
+        }
+        plans_.push_back(std::move(plan));
     }
 }
 
@@ -306,49 +325,54 @@ EspeakEngine::PlayResult EspeakEngine::Play(EspeakSynthesizer& synthesizer, Spee
     }
     PulseAudioOutput& output = *output_;
     output.Pause(false);
-    PlaybackSink sink(output, interrupt_);
-    const std::optional<SpeechSegment> cut = SpeakPieces(synthesizer, *job.text, job.resumeAt, job.utterance, sink);
-    if (!cut)
-        return PlayResult::Finished;
-    if (sink.OutputLost())
-        return PlayResult::OutputLost;
-
-    std::lock_guard lock(mutex_);
-    if (stopping_)
-        return PlayResult::Stopped;
-    output.Pause(true);
-    const std::string_view piece = std::string_view(*job.text).substr(cut->begin, cut->end - cut->begin);
-    job.resumeAt = cut->begin + utf8::ByteOffsetOfChar(piece, sink.ResumeChar());
-    return PlayResult::Paused;
+    const Text& text = *job.text;
+    SpeechPieces pieces(text, job.resumeAt, job.utterance.plan, ReaderFor(job.utterance.plan));
+    while (const std::optional<SpeechPiece> piece = pieces.Next()) {
+        PlaybackSink sink(output, interrupt_);
+        if (!interrupt_ && Say(synthesizer, *piece, job.utterance, sink) != EspeakSynthesizer::Outcome::Stopped)
+            continue;
+        if (sink.OutputLost())
+            return PlayResult::OutputLost;
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return PlayResult::Stopped;
+        output.Pause(true);
+        const std::string_view source
+            = std::string_view(text).substr(piece->sourceBegin, piece->sourceEnd - piece->sourceBegin);
+        job.resumeAt = piece->sourceBegin
+            + (piece->wordsMapToSource ? utf8::ByteOffsetOfChar(source, sink.ResumeChar()) : 0);
+        return PlayResult::Paused;
+    }
+    return PlayResult::Finished;
 }
 
 bool EspeakEngine::Render(EspeakSynthesizer& synthesizer, const FileJob& job)
 {
     FileSink sink(job.writer, interrupt_);
-    return !SpeakPieces(synthesizer, job.text, 0, job.utterance, sink);
+    SpeechPieces pieces(job.text, 0, job.utterance.plan, ReaderFor(job.utterance.plan));
+    while (const std::optional<SpeechPiece> piece = pieces.Next()) {
+        if (Say(synthesizer, *piece, job.utterance, sink) == EspeakSynthesizer::Outcome::Stopped)
+            return false;
+    }
+    return true;
 }
 
-// Speaks the text from byte `from` on, one piece at a time, into the sink; returns the piece that
-// the sink stopped, or nothing once the whole text has been spoken.
-std::optional<SpeechSegment> EspeakEngine::SpeakPieces(EspeakSynthesizer& synthesizer, const Text& text,
-    std::size_t from, const Utterance& utterance, EspeakSynthesizer::Sink& sink)
+// A piece that the library fails on is passed over; only the sink stops a text.
+EspeakSynthesizer::Outcome EspeakEngine::Say(
+    EspeakSynthesizer& synthesizer, const SpeechPiece& piece, const Utterance& utterance, EspeakSynthesizer::Sink& sink)
 {
-    const bool separateHan = !utterance.hanVoice.empty();
-    SpeechSegmenter segmenter(text, separateHan);
-    segmenter.Seek(from);
-    std::string piece;
-    while (const std::optional<SpeechSegment> segment = segmenter.Next()) {
-        if (interrupt_)
-            return segment;
-        piece.clear();
-        utf8::AppendSanitized(piece, std::string_view(text).substr(segment->begin, segment->end - segment->begin));
-        const bool han = separateHan && segment->script == SegmentScript::Han;
-        const EspeakSynthesizer::Settings settings { han ? utterance.hanVoice : utterance.voice,
-            utterance.wordsPerMinute, utterance.volume };
-        // A piece that the library fails on is passed over; only the sink stops the text.
-        if (synthesizer.Synthesize(piece.c_str(), settings, segment->pauseAfter, sink)
-            == EspeakSynthesizer::Outcome::Stopped)
-            return segment;
+    const EspeakSynthesizer::Settings settings { piece.voice, utterance.wordsPerMinute, utterance.volume };
+    return synthesizer.Synthesize(piece.text.c_str(), settings, piece.pauseAfter, sink);
+}
+
+const MandarinReader* EspeakEngine::ReaderFor(const VoicePlan& plan)
+{
+    if (plan.reading != VoicePlan::Reading::Mandarin && plan.reading != VoicePlan::Reading::Cantonese)
+        return nullptr;
+    if (!readerTried_) {
+        readerTried_ = true;
+        if (const std::optional<std::filesystem::path> lexicon = MandarinReader::FindLexicon())
+            reader_ = MandarinReader::Open(*lexicon);
     }
-    return std::nullopt;
+    return reader_.get();
 }

@@ -2,7 +2,7 @@
 
 #include "platform/speech/EspeakSynthesizer.h"
 #include "platform/speech/SpeechEngine.h"
-#include "platform/speech/SpeechSegmenter.h"
+#include "platform/speech/SpeechPieces.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+class MandarinReader;
 class PulseAudioOutput;
 class WavFileWriter;
 
@@ -26,12 +27,15 @@ class WavFileWriter;
 // as it is made, so speech starts as soon for a long text as for a short one and memory stays
 // bounded. Each job carries the voice, rate and volume in force when it was handed over.
 //
-// Mandarin: in libespeak-ng 1.51 the voice "Chinese (Mandarin, latin as English)" (cmn) reads Han
-// characters as their pinyin spelled in English. With that voice, runs of Han characters are
-// spoken with "Chinese (Mandarin, latin as Pinyin)" instead, which reads them right, and the
-// other runs with cmn itself, which reads Latin words as English (the pinyin voice would read
-// "an" or "she" as pinyin). Switching costs about 0.2 ms per run. The Cantonese voices read Han
-// correctly and need no help.
+// Chinese: in libespeak-ng 1.51 the Mandarin voices read Han text one character at a time with
+// each character's first reading, and digits as quantities. With a Mandarin voice the text goes
+// through the Mandarin reader (platform/mandarin), which turns it into pinyin with tone numbers,
+// spoken by "Chinese (Mandarin, latin as Pinyin)" (which reads such pinyin exactly), and Latin
+// runs, spoken by an English voice with "Chinese (Mandarin, latin as English)" and by the pinyin
+// voice itself with the pinyin voice. The Cantonese voices read Han themselves; the reader only
+// writes their numbers and signs out in Han characters. The reader's lexicon is loaded the first
+// time a Chinese voice speaks (a few milliseconds), so start-up does not pay for it. Without the
+// lexicon, runs of Han characters are spoken by the pinyin voice as they stand.
 //
 // A file job handed over while speech plays gets the worker within a few milliseconds: the speech
 // pauses, the file is rendered, and the speech then goes on from the last word it had begun, so no
@@ -51,8 +55,7 @@ public:
 
 private:
     struct Utterance {
-        std::string voice; // library identifier; empty for its default
-        std::string hanVoice; // identifier for runs of Han characters; empty to read them with `voice`
+        VoicePlan plan;
         int wordsPerMinute = 175;
         int volume = 100;
     };
@@ -87,14 +90,18 @@ private:
     bool Render(EspeakSynthesizer& synthesizer, const FileJob& job);
     bool OpenOutput();
     void CloseOutput();
-    std::optional<SpeechSegment> SpeakPieces(EspeakSynthesizer& synthesizer, const Text& text, std::size_t from,
+    const MandarinReader* ReaderFor(const VoicePlan& plan);
+    static EspeakSynthesizer::Outcome Say(EspeakSynthesizer& synthesizer, const SpeechPiece& piece,
         const Utterance& utterance, EspeakSynthesizer::Sink& sink);
 
     // Fixed once the worker has started.
     std::vector<Text> descriptions_;
-    std::vector<std::string> identifiers_;
-    std::vector<std::string> hanVoices_;
+    std::vector<VoicePlan> plans_;
     int sampleRate_ = 0;
+
+    // The worker's own.
+    std::unique_ptr<MandarinReader> reader_;
+    bool readerTried_ = false;
 
     // The hand-over state, guarded by mutex_; every change is announced on changed_.
     mutable std::mutex mutex_;

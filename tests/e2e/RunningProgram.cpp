@@ -1,7 +1,9 @@
 #include "tests/e2e/RunningProgram.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cstdio>
@@ -10,6 +12,9 @@ RunningProgram::RunningProgram()
 {
     const QString program = QStringLiteral(TTS_PROGRAM_PATH);
     QFile::copy(program, folder_.filePath(QStringLiteral("texttospeech")));
+    // The Mandarin lexicon lies beside the program, as in the build folder.
+    const QString lexicon = QStringLiteral("mandarin-lexicon.bin");
+    QFile::link(QFileInfo(program).dir().filePath(lexicon), folder_.filePath(lexicon));
 }
 
 RunningProgram::~RunningProgram()
