@@ -282,14 +282,16 @@ TEST_F(SettingsFileFaults, KilledAtRandomMomentsDuringSaves)
         killedAfterSaves += identity() != before;
         const std::string content = Settings();
         ASSERT_TRUE(content == first || content == second) << "round " << round << ": " << Hex(content);
-        // A killed save may leave its hidden temporary file, never anything under the real name.
+        // An unfinished save has no name to leave behind; only a kill in the moment between naming
+        // the complete file and moving it over config.ini can leave it, complete, under a hidden name.
         for (const auto& entry : fs::directory_iterator(scratch_.Path())) {
             const std::string name = entry.path().filename().string();
             if (name != "config.ini" && name != "settings_saver") {
-                EXPECT_EQ(name.rfind(".config.ini.tmp-", 0), 0u) << name;
-            }
-            if (name.front() == '.')
+                EXPECT_EQ(name.rfind(".config.ini.", 0), 0u) << name;
+                const std::string left = scratch_.Read(name);
+                EXPECT_TRUE(left == first || left == second) << name << ": " << Hex(left);
                 fs::remove(entry.path());
+            }
         }
     }
     EXPECT_EQ(killedAfterSaves, kRounds);
