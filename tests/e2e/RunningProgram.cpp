@@ -5,11 +5,18 @@
 #include <QThread>
 
 #include <cstdio>
+#include <utility>
 
 RunningProgram::RunningProgram()
+    : program_(folder_.filePath(QStringLiteral("texttospeech")))
 {
-    const QString program = QStringLiteral(TTS_PROGRAM_PATH);
-    QFile::copy(program, folder_.filePath(QStringLiteral("texttospeech")));
+    QFile::copy(QStringLiteral(TTS_PROGRAM_PATH), program_);
+}
+
+RunningProgram::RunningProgram(QString program, QStringList launcher)
+    : program_(std::move(program))
+    , launcher_(std::move(launcher))
+{
 }
 
 RunningProgram::~RunningProgram()
@@ -28,7 +35,10 @@ void RunningProgram::Start(const QProcessEnvironment& environment)
     process_.setProcessChannelMode(QProcess::MergedChannels);
     // Started from elsewhere, so that settings beside the program are found by its own location.
     process_.setWorkingDirectory(QStringLiteral("/"));
-    process_.start(folder_.filePath(QStringLiteral("texttospeech")), {});
+    if (launcher_.isEmpty())
+        process_.start(program_, {});
+    else
+        process_.start(launcher_.first(), launcher_.mid(1) + QStringList { program_ });
     process_.waitForStarted(5000);
 }
 
