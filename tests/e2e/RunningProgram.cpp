@@ -54,7 +54,8 @@ QString RunningProgram::Xdotool(const QStringList& arguments) const
 QStringList RunningProgram::VisibleWindows(const QString& title) const
 {
     const QString pattern = QLatin1Char('^') + title + QLatin1Char('$');
-    return Xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
+    return Xdotool(
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -84,7 +85,8 @@ bool RunningProgram::WaitForWindowGone(const QString& title, int milliseconds) c
 QRect RunningProgram::Geometry(const QString& windowId) const
 {
     // "X=.. Y=.. WIDTH=.. HEIGHT=.." with --shell.
-    const QString shell = Xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId });
+    const QString shell
+        = Xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId });
     QRect geometry;
     for (const QString& line : shell.split(QLatin1Char('\n'))) {
         const QString value = line.section(QLatin1Char('='), 1);

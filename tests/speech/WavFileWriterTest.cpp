@@ -108,7 +108,8 @@ TEST(WavHeaderTest, SoxReadsTheRf64Form)
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(header.data()), header.size());
-        out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+        out.write(
+            reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
     }
 
     EXPECT_EQ(SoundProcess::Output({ "soxi", "-s", path }), std::to_string(samples.size()) + "\n");
@@ -120,7 +121,10 @@ TEST(WavHeaderTest, SoxReadsTheRf64Form)
 
 class WavFileWriterTest : public testing::Test {
 protected:
-    std::string PathOf(const char* name) const { return folder_.filePath(QString::fromUtf8(name)).toStdString(); }
+    std::string PathOf(const char* name) const
+    {
+        return folder_.filePath(QString::fromUtf8(name)).toStdString();
+    }
     std::vector<std::string> FolderEntries() const
     {
         std::vector<std::string> names;
@@ -163,7 +167,8 @@ TEST_F(WavFileWriterTest, WritesAPlainWavThatSoxReads)
     ASSERT_TRUE(writer);
     // In pieces, as synthesis delivers them, across the writer's buffer size.
     for (std::size_t offset = 0; offset < samples.size(); offset += 1081)
-        ASSERT_TRUE(writer->Append(std::span(samples).subspan(offset, std::min<std::size_t>(1081, samples.size() - offset))));
+        ASSERT_TRUE(writer->Append(
+            std::span(samples).subspan(offset, std::min<std::size_t>(1081, samples.size() - offset))));
     EXPECT_FALSE(fs::exists(path)) << "the target name appears only when the file is complete";
     ASSERT_TRUE(writer->Commit());
 
