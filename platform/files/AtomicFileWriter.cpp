@@ -73,7 +73,7 @@ std::mt19937_64 SeededRandom()
 // kernels that predate O_TMPFILE, EOPNOTSUPP from file systems without it.
 bool UnnamedFilesUnsupported(int error)
 {
-    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+    return error == EOPNOTSUPP || error == EISDIR;
 }
 
 constexpr int kAttempts = 100;
