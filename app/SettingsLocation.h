@@ -12,10 +12,12 @@
 // silence.
 class SettingsLocation {
 public:
+    enum class ProgramFolder { Writable, ReadOnly };
+
     // The program's folder does not move during a run, so the choice is made once.
     static const SettingsLocation& OfThisRun();
 
-    SettingsLocation(const Text& runDirectory, bool runDirectoryWritable, const Text& userConfigDirectory);
+    SettingsLocation(const Text& runDirectory, ProgramFolder programFolder, const Text& userConfigDirectory);
 
     // The file that is read and written.
     const Text& File() const { return file_; }
