@@ -1,6 +1,7 @@
 #include "app/SpeechSettings.h"
 
 #include "app/AppState.h"
+#include "app/SettingsLocation.h"
 #include "platform/config/FileServices.h"
 #include "platform/config/IniFile.h"
 #include "platform/config/NumberText.h"
@@ -34,19 +35,20 @@ Text StoredVoice(const Text& voice)
 
 Text SettingsFilePath()
 {
-    return GetRunDirectory() + "/config.ini";
+    return SettingsLocation::OfThisRun().File();
 }
 
 bool SettingsFileExists()
 {
-    return FileExists(SettingsFilePath());
+    return FileExists(SettingsFilePath()) || !SettingsLocation::OfThisRun().ShippedFile().empty();
 }
 
 void LoadSpeechSettings(AppState& appState)
 {
     if (!SettingsFileExists())
         return;
-    const Text path = SettingsFilePath();
+    const Text path
+        = FileExists(SettingsFilePath()) ? SettingsFilePath() : SettingsLocation::OfThisRun().ShippedFile();
     appState.speechVolume = TextToInt(ReadIniValue(path, settingsSection, volumeKey));
     appState.speechRate = TextToInt(ReadIniValue(path, settingsSection, rateKey));
     appState.currentVoice = ReadIniValue(path, settingsSection, voiceKey);
@@ -55,6 +57,7 @@ void LoadSpeechSettings(AppState& appState)
 void SaveSpeechSettings(const AppState& appState)
 {
     const Text path = SettingsFilePath();
+    SettingsLocation::OfThisRun().MakeFolder();
     // The three values in one replacement of the file, in the order voice, rate, volume: a save cut
     // short (the process killed, the machine stopping) leaves the old settings or the new ones,
     // never the voice of one and the volume of the other.

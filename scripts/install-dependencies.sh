@@ -7,7 +7,8 @@ purpose=${1:-run}
 
 build_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libespeak-ng-dev libpulse-dev python3)
 run_packages=(espeak-ng-data libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n libpulse0 fonts-noto-cjk fcitx5-frontend-qt6)
-test_packages=(libgtest-dev pulseaudio-utils xvfb xauth xdotool x11-utils openbox sox clang libclang-rt-14-dev)
+test_packages=(libgtest-dev pulseaudio-utils xvfb xauth xdotool x11-utils openbox sox clang libclang-rt-14-dev
+  desktop-file-utils appstream dpkg-dev file lintian)
 
 packages=("${build_packages[@]}" "${run_packages[@]}")
 if [ "$purpose" = test ]; then

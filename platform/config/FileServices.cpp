@@ -1,7 +1,10 @@
 #include "platform/config/FileServices.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +38,30 @@ Text CurrentDirectory()
     return directory;
 }
 
+// An environment variable that names an absolute path; relative ones are ignored, as the XDG base
+// directory rules ask, so that the choice never depends on the current directory.
+Text AbsolutePathFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/')
+        return {};
+    Text path(value);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+Text HomeDirectory()
+{
+    Text home = AbsolutePathFromEnvironment("HOME");
+    if (!home.empty())
+        return home;
+    const passwd* account = ::getpwuid(::getuid());
+    return account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/'
+        ? Text(account->pw_dir)
+        : Text();
+}
+
 } // namespace
 
 Text GetRunDirectory()
@@ -54,4 +81,31 @@ bool FileExists(const Text& path)
 {
     struct stat info { };
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsWritableDirectory(const Text& path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+        && ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+Text GetUserConfigDirectory()
+{
+    Text directory = AbsolutePathFromEnvironment("XDG_CONFIG_HOME");
+    if (!directory.empty())
+        return directory;
+    const Text home = HomeDirectory();
+    return home.empty() ? Text() : (home == "/" ? Text() : home) + "/.config";
+}
+
+bool MakeDirectories(const Text& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    const auto slash = path.rfind('/');
+    if (slash != Text::npos && slash > 0 && !MakeDirectories(path.substr(0, slash)))
+        return false;
+    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }

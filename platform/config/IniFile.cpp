@@ -1,13 +1,10 @@
 #include "platform/config/IniFile.h"
 
-#include "platform/config/AtomicFileWriter.h"
-#include "platform/config/FileDescriptor.h"
 #include "platform/config/Gb18030Codec.h"
 #include "platform/config/IniScanner.h"
+#include "platform/files/AtomicFileWriter.h"
+#include "platform/files/FileDescriptor.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -37,21 +34,6 @@ FileDescriptor OpenRegularFile(const Text& path, struct stat& info)
     if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return FileDescriptor();
     return file;
-}
-
-// The file a write has to replace: a symbolic link is followed, so that the link survives the
-// replacement. nullopt when the path cannot be resolved.
-std::optional<Text> ResolveTarget(const Text& path)
-{
-    struct stat info { };
-    if (::lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? std::optional<Text>(path) : std::nullopt;
-    if (!S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
-        return std::nullopt;
-    return Text(resolved);
 }
 
 } // namespace
@@ -89,18 +71,15 @@ bool WriteIniValues(
     if (writable.empty())
         return false;
     const bool allWritable = writable.size() == keyValues.size();
-    const std::optional<Text> target = ResolveTarget(filePath);
-    if (!target)
-        return false;
 
     std::string content;
     struct stat info { };
-    const bool exists = ::lstat(target->c_str(), &info) == 0;
+    const bool exists = ::lstat(filePath.c_str(), &info) == 0;
     if (exists) {
         // A file the user may not write keeps its content, even though the directory would allow
-        // replacing it.
-        const FileDescriptor file = OpenRegularFile(*target, info);
-        if (!file.IsOpen() || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0)
+        // replacing it. A symbolic link is read through, as the writer replaces what it names.
+        const FileDescriptor file = OpenRegularFile(filePath, info);
+        if (!file.IsOpen() || ::faccessat(AT_FDCWD, filePath.c_str(), W_OK, AT_EACCESS) != 0)
             return false;
         std::optional<std::string> read = file.ReadToEnd();
         if (!read)
@@ -122,9 +101,7 @@ bool WriteIniValues(
     if (!changed)
         return allWritable;
 
-    AtomicFileWriter writer(*target);
-    if (exists)
-        writer.CopyAttributes(info.st_mode, info.st_uid, info.st_gid);
+    AtomicFileWriter writer(filePath);
     writer.Write(content);
     return writer.Commit() && allWritable;
 }

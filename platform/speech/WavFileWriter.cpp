@@ -7,110 +7,26 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 constexpr std::size_t kBufferBytes = 64 * 1024;
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The temporary name is the target's with 18 bytes added (".", ".", 12 digits, ".tmp"). A target
-// name that the folder can hold but not with those 18 bytes would fail for no reason of its own,
-// so the temporary name then keeps only as much of it as fits, cut between two characters.
-std::string TemporaryStem(const std::string& folder, const std::string& name)
-{
-    constexpr std::size_t kAddedBytes = 18;
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const std::size_t room
-        = nameMax > long(kAddedBytes) ? std::size_t(nameMax) - kAddedBytes : 255 - kAddedBytes;
-    std::size_t kept = std::min(name.size(), room);
-    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
-        --kept;
-    return (folder == "/" ? "" : folder) + "/." + name.substr(0, kept) + ".";
-}
-
-// O_EXCL with a random name rather than mkstemp, so that the file gets the usual permissions
-// (0666 less the umask) instead of 0600.
-int CreateTemporary(const std::string& target, std::string& path)
-{
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    const std::string stem = TemporaryStem(FolderOf(target), NameOf(target));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        std::string suffix;
-        for (std::uint64_t bits = random(), i = 0; i < 12; ++i, bits >>= 4)
-            suffix += kDigits[bits & 15];
-        path = stem + suffix + ".tmp";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 }
 
 std::unique_ptr<WavFileWriter> WavFileWriter::Create(const std::string& path, std::uint32_t sampleRate)
 {
-    if (path.empty() || path.back() == '/')
-        return nullptr;
-    struct stat existing { };
-    if (::stat(path.c_str(), &existing) == 0) {
-        // Replacing a file by rename needs only the folder's permission; a file that may not be
-        // written must not be replaced all the same.
-        if (S_ISDIR(existing.st_mode) || ::access(path.c_str(), W_OK) != 0)
-            return nullptr;
-    }
-    std::string temporaryPath;
-    const int fd = CreateTemporary(path, temporaryPath);
-    if (fd < 0)
-        return nullptr;
-    std::unique_ptr<WavFileWriter> writer(new WavFileWriter(path, temporaryPath, fd, sampleRate));
+    std::unique_ptr<WavFileWriter> writer(new WavFileWriter(path, sampleRate));
     const WavHeader::Bytes header = WavHeader::Build(sampleRate, 0);
-    if (!writer->WriteAll(header.data(), header.size()))
+    if (!writer->file_.IsOpen() || !writer->WriteAll(header.data(), header.size()))
         return nullptr;
     return writer;
 }
 
-WavFileWriter::WavFileWriter(std::string target, std::string temporaryPath, int fd, std::uint32_t sampleRate)
-    : target_(std::move(target))
-    , temporaryPath_(std::move(temporaryPath))
-    , fd_(fd)
+WavFileWriter::WavFileWriter(const std::string& path, std::uint32_t sampleRate)
+    : file_(path)
     , sampleRate_(sampleRate)
 {
     buffer_.reserve(kBufferBytes);
-}
-
-WavFileWriter::~WavFileWriter()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    if (!committed_)
-        ::unlink(temporaryPath_.c_str());
 }
 
 bool WavFileWriter::WriteAll(const std::uint8_t* data, std::size_t size)
@@ -118,7 +34,7 @@ bool WavFileWriter::WriteAll(const std::uint8_t* data, std::size_t size)
     if (failed_)
         return false;
     while (size > 0) {
-        const ssize_t written = ::write(fd_, data, size);
+        const ssize_t written = ::write(file_.Descriptor(), data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -149,11 +65,12 @@ void WavFileWriter::WriteBehind()
     while (fileBytes_ - writeBackStarted_ >= kWriteBehindBytes) {
         const auto window = static_cast<off_t>(kWriteBehindBytes);
         const auto start = static_cast<off_t>(writeBackStarted_);
-        ::sync_file_range(fd_, start, window, SYNC_FILE_RANGE_WRITE);
+        const int fd = file_.Descriptor();
+        ::sync_file_range(fd, start, window, SYNC_FILE_RANGE_WRITE);
         if (start >= window) {
-            ::sync_file_range(fd_, start - window, window,
+            ::sync_file_range(fd, start - window, window,
                 SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-            ::posix_fadvise(fd_, start - window, window, POSIX_FADV_DONTNEED);
+            ::posix_fadvise(fd, start - window, window, POSIX_FADV_DONTNEED);
         }
         writeBackStarted_ += kWriteBehindBytes;
     }
@@ -199,22 +116,16 @@ bool WavFileWriter::Commit()
     const WavHeader::Bytes header = WavHeader::Build(sampleRate_, dataBytes_);
     std::size_t done = 0;
     while (done < header.size()) {
-        const ssize_t written
-            = ::pwrite(fd_, header.data() + done, header.size() - done, static_cast<off_t>(done));
+        const ssize_t written = ::pwrite(
+            file_.Descriptor(), header.data() + done, header.size() - done, static_cast<off_t>(done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return Fail();
         done += static_cast<std::size_t>(written);
     }
-    // The data must be on disk before the name points at it, or a crash could leave the target
-    // name on an empty file.
-    if (::fsync(fd_) != 0)
-        return Fail();
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 || ::rename(temporaryPath_.c_str(), target_.c_str()) != 0)
+    if (!file_.Commit())
         return Fail();
     committed_ = true;
-    SyncFolder(FolderOf(target_));
     return true;
 }

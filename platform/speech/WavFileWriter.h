@@ -1,26 +1,27 @@
 #pragma once
 
+#include "platform/files/AtomicFileWriter.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-// Writes a 16-bit mono WAV file as the audio comes, with bounded memory. The audio goes to a
-// temporary file beside the target (same folder, so the final rename stays on one file system);
-// Commit() completes the header, syncs the data to disk and renames it over the target. Until
-// then an existing file of the target's name is untouched, and a writer that is dropped
-// uncommitted, or whose Commit() fails, removes its temporary file: the target name never holds
-// a half-written file. Audio past 4 GiB turns the file into RF64 (see WavHeader).
+// Writes a 16-bit mono WAV file as the audio comes, with bounded memory. The audio goes to a new
+// file that replaces the target in one step (AtomicFileWriter); Commit() completes the header and
+// puts the file in place. Until then an existing file of the target's name is untouched, and a
+// writer that is dropped uncommitted, or whose Commit() fails, leaves nothing behind: the target
+// name never holds a half-written file. A replaced file keeps its permission bits; a symbolic link
+// stays and its target is replaced. Audio past 4 GiB turns the file into RF64 (see WavHeader).
 //
 // The file goes to disk as it grows (see WriteBehind), so that Commit() has little left to sync
 // and a long rendering neither fills the page cache with dirty data nor evicts other files' data.
 class WavFileWriter {
 public:
     // Null when the file cannot be created: an empty name, a missing folder, no permission to
-    // write the folder or the existing file, or a name that is a folder.
+    // write the folder or the existing file, or a name that is a folder or other than a file.
     static std::unique_ptr<WavFileWriter> Create(const std::string& path, std::uint32_t sampleRate);
-    ~WavFileWriter();
     WavFileWriter(const WavFileWriter&) = delete;
     WavFileWriter& operator=(const WavFileWriter&) = delete;
 
@@ -32,18 +33,15 @@ public:
     bool Commit();
 
     std::uint64_t DataBytes() const { return dataBytes_; }
-    const std::string& TemporaryPath() const { return temporaryPath_; }
 
 private:
-    WavFileWriter(std::string target, std::string temporaryPath, int fd, std::uint32_t sampleRate);
+    WavFileWriter(const std::string& path, std::uint32_t sampleRate);
     bool FlushBuffer();
     bool Fail();
     bool WriteAll(const std::uint8_t* data, std::size_t size);
     void WriteBehind();
 
-    std::string target_;
-    std::string temporaryPath_;
-    int fd_;
+    AtomicFileWriter file_;
     std::uint32_t sampleRate_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t dataBytes_ = 0;

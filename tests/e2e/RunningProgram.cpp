@@ -7,14 +7,22 @@
 #include <QThread>
 
 #include <cstdio>
+#include <utility>
 
 RunningProgram::RunningProgram()
+    : program_(folder_.filePath(QStringLiteral("texttospeech")))
 {
-    const QString program = QStringLiteral(TTS_PROGRAM_PATH);
-    QFile::copy(program, folder_.filePath(QStringLiteral("texttospeech")));
+    const QString built = QStringLiteral(TTS_PROGRAM_PATH);
+    QFile::copy(built, program_);
     // The Mandarin lexicon lies beside the program, as in the build folder.
     const QString lexicon = QStringLiteral("mandarin-lexicon.bin");
-    QFile::link(QFileInfo(program).dir().filePath(lexicon), folder_.filePath(lexicon));
+    QFile::link(QFileInfo(built).dir().filePath(lexicon), folder_.filePath(lexicon));
+}
+
+RunningProgram::RunningProgram(QString program, QStringList launcher)
+    : program_(std::move(program))
+    , launcher_(std::move(launcher))
+{
 }
 
 RunningProgram::~RunningProgram()
@@ -33,7 +41,10 @@ void RunningProgram::Start(const QProcessEnvironment& environment)
     process_.setProcessChannelMode(QProcess::MergedChannels);
     // Started from elsewhere, so that settings beside the program are found by its own location.
     process_.setWorkingDirectory(QStringLiteral("/"));
-    process_.start(folder_.filePath(QStringLiteral("texttospeech")), {});
+    if (launcher_.isEmpty())
+        process_.start(program_, {});
+    else
+        process_.start(launcher_.first(), launcher_.mid(1) + QStringList { program_ });
     process_.waitForStarted(5000);
 }
 
@@ -49,7 +60,8 @@ QString RunningProgram::Xdotool(const QStringList& arguments) const
 QStringList RunningProgram::VisibleWindows(const QString& title) const
 {
     const QString pattern = QLatin1Char('^') + title + QLatin1Char('$');
-    return Xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
+    return Xdotool(
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -79,7 +91,8 @@ bool RunningProgram::WaitForWindowGone(const QString& title, int milliseconds) c
 QRect RunningProgram::Geometry(const QString& windowId) const
 {
     // "X=.. Y=.. WIDTH=.. HEIGHT=.." with --shell.
-    const QString shell = Xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId });
+    const QString shell
+        = Xdotool({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId });
     QRect geometry;
     for (const QString& line : shell.split(QLatin1Char('\n'))) {
         const QString value = line.section(QLatin1Char('='), 1);

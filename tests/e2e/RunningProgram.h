@@ -12,6 +12,9 @@
 class RunningProgram {
 public:
     RunningProgram();
+    // An installed program where it lies, started through `launcher` (a command that runs it as
+    // another user, say) instead of directly.
+    RunningProgram(QString program, QStringList launcher);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -43,6 +46,8 @@ private:
     QString Xdotool(const QStringList& arguments) const;
 
     QTemporaryDir folder_;
+    QString program_;
+    QStringList launcher_;
     QProcess process_;
     QProcessEnvironment environment_;
     QString output_;

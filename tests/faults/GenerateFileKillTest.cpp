@@ -63,14 +63,16 @@ TEST(GenerateFileKillTest, AnExistingFileSurvivesAndNoHalfFileAppears)
             ++replaced;
         else
             ADD_FAILURE() << "round " << round << ": speech.wav is neither the old file nor a complete one";
+        // An unfinished render has no name to leave behind. The complete file is named for a moment
+        // under a hidden name before it replaces speech.wav; a kill in that moment is the only way
+        // another name can stay, and it then names a complete file.
         for (const auto& entry : fs::directory_iterator(scratch.Path())) {
             const std::string name = entry.path().filename().string();
-            // A killed render leaves its hidden temporary file; no other name appears.
             if (name != "speech.wav" && name != "text.txt") {
                 EXPECT_EQ(name.rfind(".speech.wav.", 0), 0u) << name;
-            }
-            if (name.front() == '.')
+                EXPECT_TRUE(IsCompleteWav(entry.path().string())) << name << " is not a complete file";
                 fs::remove(entry.path());
+            }
         }
     }
     EXPECT_GT(keptOld, 0) << "no render was caught part-way";

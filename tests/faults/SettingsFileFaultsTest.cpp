@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -191,8 +192,9 @@ TEST_F(SettingsFileFaults, AFileWithoutReadPermission)
     EXPECT_EQ(scratch_.Listing(), "config.ini settings_saver ");
 }
 
-// The program's folder on a file system mounted read-only, which stops root as well: the save
-// fails silently and the file keeps its content.
+// The program's folder on a file system mounted read-only, which stops root as well: the settings
+// beside the program are read until the first save, which goes to the user's own folder and leaves
+// the program's folder as it was.
 TEST_F(SettingsFileFaults, AReadOnlyProgramFolder)
 {
     const std::string folder = scratch_.PathOf("readonly");
@@ -206,11 +208,92 @@ TEST_F(SettingsFileFaults, AReadOnlyProgramFolder)
         std::ofstream(folder + "/config.ini", std::ios::binary) << before;
     }
     ASSERT_TRUE(mount.MakeReadOnly());
-    EXPECT_EQ(Load(), Loaded(2, 1, "v"));
-    EXPECT_EQ(SaveNew(), 0);
+    const std::vector<std::string> user
+        = { "env", "-u", "XDG_CONFIG_HOME", "HOME=" + scratch_.PathOf("home") };
+    EXPECT_EQ(Load(user), Loaded(2, 1, "v"));
+    EXPECT_EQ(SaveNew(user), 0);
+    EXPECT_EQ(Load(user), Loaded(80, 3, kNewVoice));
+    EXPECT_EQ(scratch_.Read("home/.config/texttospeech/config.ini"), kNewBlock);
     std::ifstream file(folder + "/config.ini", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// An installed program ------------------------------------------------------------------------
+
+struct InstalledCase {
+    const char* name;
+    std::vector<std::string> xdgConfigHome; // what env is given for it, relative to the home folder
+    const char* userFile; // relative to the home folder
+};
+
+void PrintTo(const InstalledCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InstalledTest : public SettingsFileFaults, public testing::WithParamInterface<InstalledCase> { };
+
+// The program in a folder its user may not write, as the user nobody (root writes everywhere), with
+// the shipped settings in share/texttospeech: the first start loads those, a save creates the user's
+// own file in the same format (the folders made for the user alone), the next start loads it, and
+// the program's folder and the shipped file stay as they were.
+TEST_P(InstalledTest, SettingsSurviveARestartInTheUsersFolder)
+{
+    const InstalledCase& c = GetParam();
+    const std::string home = scratch_.PathOf("home");
+    const std::string shipped = Block("Chinese (Mandarin, latin as English)", "0", "100");
+    ASSERT_TRUE(fs::create_directories(scratch_.PathOf("usr/bin")));
+    ASSERT_TRUE(fs::create_directories(scratch_.PathOf("usr/share/texttospeech")));
+    ASSERT_TRUE(fs::create_directory(home));
+    scratch_.Write("usr/share/texttospeech/config.ini", shipped);
+    saver_ = InstallSaver(scratch_.PathOf("usr/bin"));
+    ASSERT_EQ(::chmod(scratch_.PathOf("usr/bin").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(scratch_.Path().c_str(), 0755), 0);
+    std::vector<std::string> user;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        user = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--" };
+    }
+    user.insert(user.end(), { "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home });
+    for (const std::string& variable : c.xdgConfigHome)
+        user.push_back(
+            "XDG_CONFIG_HOME=" + (variable.empty() || variable.front() != '/' ? variable : home + variable));
+
+    const std::optional<std::string> first = Load(user);
+    if (!first && ::geteuid() == 0)
+        GTEST_SKIP() << "cannot run the helper as the user nobody";
+    EXPECT_EQ(first, Loaded(100, 0, "Chinese (Mandarin, latin as English)"));
+    EXPECT_EQ(SaveNew(user), 0);
+    EXPECT_EQ(Load(user), Loaded(80, 3, kNewVoice));
+
+    const std::string userFile = home + "/" + c.userFile;
+    EXPECT_EQ(scratch_.Read("home/" + std::string(c.userFile)), kNewBlock);
+    struct stat info { };
+    ASSERT_EQ(::stat(fs::path(userFile).parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_EQ(scratch_.Read("usr/share/texttospeech/config.ini"), shipped);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.PathOf("usr/bin")), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, InstalledTest,
+    testing::Values(InstalledCase { "xdgUnset", {}, ".config/texttospeech/config.ini" },
+        InstalledCase { "xdgEmpty", { "" }, ".config/texttospeech/config.ini" },
+        InstalledCase { "xdgRelative", { "relative/config" }, ".config/texttospeech/config.ini" },
+        // A folder that does not exist yet is made, with its parents.
+        InstalledCase { "xdgSet", { "/xdg/config" }, "xdg/config/texttospeech/config.ini" }),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A program folder that may be written keeps the file beside the program, byte for byte as the
+// program has always written it, whatever the user's configuration directory says.
+TEST_F(SettingsFileFaults, AWritableProgramFolderKeepsTheFileBesideIt)
+{
+    const std::vector<std::string> user
+        = { "env", "XDG_CONFIG_HOME=" + scratch_.PathOf("xdg"), "HOME=" + scratch_.PathOf("home") };
+    ASSERT_EQ(SaveNew(user), 0);
+    EXPECT_EQ(Settings(), kNewBlock);
+    EXPECT_EQ(Load(user), Loaded(80, 3, kNewVoice));
+    EXPECT_EQ(scratch_.Listing(), "config.ini settings_saver ");
 }
 
 // Two copies of the program -------------------------------------------------------------------
@@ -282,14 +365,16 @@ TEST_F(SettingsFileFaults, KilledAtRandomMomentsDuringSaves)
         killedAfterSaves += identity() != before;
         const std::string content = Settings();
         ASSERT_TRUE(content == first || content == second) << "round " << round << ": " << Hex(content);
-        // A killed save may leave its hidden temporary file, never anything under the real name.
+        // An unfinished save has no name to leave behind; only a kill in the moment between naming
+        // the complete file and moving it over config.ini can leave it, complete, under a hidden name.
         for (const auto& entry : fs::directory_iterator(scratch_.Path())) {
             const std::string name = entry.path().filename().string();
             if (name != "config.ini" && name != "settings_saver") {
-                EXPECT_EQ(name.rfind(".config.ini.tmp-", 0), 0u) << name;
-            }
-            if (name.front() == '.')
+                EXPECT_EQ(name.rfind(".config.ini.", 0), 0u) << name;
+                const std::string left = scratch_.Read(name);
+                EXPECT_TRUE(left == first || left == second) << name << ": " << Hex(left);
                 fs::remove(entry.path());
+            }
         }
     }
     EXPECT_EQ(killedAfterSaves, kRounds);

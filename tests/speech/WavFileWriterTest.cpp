@@ -108,7 +108,8 @@ TEST(WavHeaderTest, SoxReadsTheRf64Form)
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(header.data()), header.size());
-        out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+        out.write(
+            reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
     }
 
     EXPECT_EQ(SoundProcess::Output({ "soxi", "-s", path }), std::to_string(samples.size()) + "\n");
@@ -120,7 +121,10 @@ TEST(WavHeaderTest, SoxReadsTheRf64Form)
 
 class WavFileWriterTest : public testing::Test {
 protected:
-    std::string PathOf(const char* name) const { return folder_.filePath(QString::fromUtf8(name)).toStdString(); }
+    std::string PathOf(const char* name) const
+    {
+        return folder_.filePath(QString::fromUtf8(name)).toStdString();
+    }
     std::vector<std::string> FolderEntries() const
     {
         std::vector<std::string> names;
@@ -128,6 +132,19 @@ protected:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // The writer's unfinished file has no name: it is found among this process's open files, as
+    // /proc shows them, by the folder it lies in. Empty when there is none.
+    std::string UnfinishedFile() const
+    {
+        const std::string prefix = folder_.path().toStdString() + "/";
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = fs::read_symlink(entry.path(), error).string();
+            if (!error && target.rfind(prefix, 0) == 0)
+                return entry.path().string();
+        }
+        return {};
     }
     static void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
     static std::string ReadText(const std::string& path)
@@ -150,7 +167,8 @@ TEST_F(WavFileWriterTest, WritesAPlainWavThatSoxReads)
     ASSERT_TRUE(writer);
     // In pieces, as synthesis delivers them, across the writer's buffer size.
     for (std::size_t offset = 0; offset < samples.size(); offset += 1081)
-        ASSERT_TRUE(writer->Append(std::span(samples).subspan(offset, std::min<std::size_t>(1081, samples.size() - offset))));
+        ASSERT_TRUE(writer->Append(
+            std::span(samples).subspan(offset, std::min<std::size_t>(1081, samples.size() - offset))));
     EXPECT_FALSE(fs::exists(path)) << "the target name appears only when the file is complete";
     ASSERT_TRUE(writer->Commit());
 
@@ -191,8 +209,8 @@ TEST_F(WavFileWriterTest, AnUncommittedWriterLeavesTheFolderAsItWas)
         const std::unique_ptr<WavFileWriter> writer = WavFileWriter::Create(path, kRate);
         ASSERT_TRUE(writer);
         ASSERT_TRUE(writer->Append(std::vector<std::int16_t>(100'000, 1)));
-        EXPECT_TRUE(fs::exists(writer->TemporaryPath()));
-        EXPECT_EQ(fs::path(writer->TemporaryPath()).parent_path(), fs::path(path).parent_path());
+        EXPECT_FALSE(UnfinishedFile().empty()) << "the audio goes to a file in the target's folder";
+        EXPECT_EQ(FolderEntries(), std::vector<std::string> { "speech.wav" }) << "the file has no name yet";
     }
     EXPECT_EQ(ReadText(path), "an older file");
     EXPECT_EQ(FolderEntries(), std::vector<std::string> { "speech.wav" });
@@ -208,6 +226,33 @@ TEST_F(WavFileWriterTest, TheFileGetsTheUsualPermissions)
     struct stat status { };
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+// A replaced file keeps its permission bits (a recording kept private stays private); a symbolic
+// link stays a link, and the file it names is replaced.
+TEST_F(WavFileWriterTest, AReplacedFileKeepsItsPermissionsAndItsLink)
+{
+    ASSERT_TRUE(fs::create_directory(PathOf("recordings")));
+    const std::string real = PathOf("recordings/speech.wav");
+    WriteText(real, "an older file");
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    const std::string link = PathOf("latest.wav");
+    fs::create_symlink("recordings/speech.wav", link);
+
+    const std::unique_ptr<WavFileWriter> writer = WavFileWriter::Create(link, kRate);
+    ASSERT_TRUE(writer);
+    const std::vector<std::int16_t> samples(500, -77);
+    ASSERT_TRUE(writer->Append(samples));
+    ASSERT_TRUE(writer->Commit());
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::optional<SoundFile> file = SoundFile::Read(real);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Samples(), samples);
+    struct stat status { };
+    ASSERT_EQ(::stat(real.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string> { "latest.wav", "recordings" }));
 }
 
 // A long rendering goes to disk as it is made: the data written windows ago has left the page
@@ -230,7 +275,7 @@ TEST_F(WavFileWriterTest, ALongFileLeavesThePageCacheAsItIsWritten)
         ASSERT_TRUE(writer->Append(
             std::span(samples).subspan(offset, std::min<std::size_t>(4410, samples.size() - offset))));
 
-    const int fd = ::open(writer->TemporaryPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(UnfinishedFile().c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const std::size_t checked = 2 * window;
     void* mapped = ::mmap(nullptr, checked, PROT_READ, MAP_SHARED, fd, 0);

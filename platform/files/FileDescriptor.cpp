@@ -1,4 +1,4 @@
-#include "platform/config/FileDescriptor.h"
+#include "platform/files/FileDescriptor.h"
 
 #include <cerrno>
 #include <sys/stat.h>
