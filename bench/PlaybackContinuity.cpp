@@ -34,7 +34,8 @@ std::uint64_t ReportedUnderruns(const std::string& errors)
 {
     std::uint64_t total = 0;
     const std::regex report("ran dry ([0-9]+) times");
-    for (auto it = std::sregex_iterator(errors.begin(), errors.end(), report); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(errors.begin(), errors.end(), report); it != std::sregex_iterator();
+         ++it)
         total += std::stoull((*it)[1].str());
     return total;
 }
@@ -66,7 +67,8 @@ bool MeasureOnce(const PulseSandbox& sound, const std::string& folder, std::size
     if (!heard)
         return false;
     std::printf("heard_ratio_%s %.4f\n", name, double(SoundingLength(*heard)) / double(rendered));
-    std::printf("underruns_%s %llu\n", name, static_cast<unsigned long long>(ReportedUnderruns(errors.Text())));
+    std::printf(
+        "underruns_%s %llu\n", name, static_cast<unsigned long long>(ReportedUnderruns(errors.Text())));
     std::fflush(stdout);
     return true;
 }
@@ -100,7 +102,8 @@ int main(int argc, char** argv)
         std::printf("rendered_seconds %.3f\n", double(rendered) / PulseSandbox::kSampleRate);
     }
     for (int run = 0; run < runs; ++run) {
-        if (!MeasureOnce(sound, folder, rendered, "idle") || !MeasureOnce(sound, folder, rendered, "loaded")) {
+        if (!MeasureOnce(sound, folder, rendered, "idle")
+            || !MeasureOnce(sound, folder, rendered, "loaded")) {
             std::fprintf(stderr, "a playback was not heard to its end\n");
             return 1;
         }

@@ -329,7 +329,8 @@ EspeakEngine::PlayResult EspeakEngine::Play(EspeakSynthesizer& synthesizer, Spee
     SpeechPieces pieces(text, job.resumeAt, job.utterance.plan, ReaderFor(job.utterance.plan));
     while (const std::optional<SpeechPiece> piece = pieces.Next()) {
         PlaybackSink sink(output, interrupt_);
-        if (!interrupt_ && Say(synthesizer, *piece, job.utterance, sink) != EspeakSynthesizer::Outcome::Stopped)
+        if (!interrupt_
+            && Say(synthesizer, *piece, job.utterance, sink) != EspeakSynthesizer::Outcome::Stopped)
             continue;
         if (sink.OutputLost())
             return PlayResult::OutputLost;
@@ -358,8 +359,8 @@ bool EspeakEngine::Render(EspeakSynthesizer& synthesizer, const FileJob& job)
 }
 
 // A piece that the library fails on is passed over; only the sink stops a text.
-EspeakSynthesizer::Outcome EspeakEngine::Say(
-    EspeakSynthesizer& synthesizer, const SpeechPiece& piece, const Utterance& utterance, EspeakSynthesizer::Sink& sink)
+EspeakSynthesizer::Outcome EspeakEngine::Say(EspeakSynthesizer& synthesizer, const SpeechPiece& piece,
+    const Utterance& utterance, EspeakSynthesizer::Sink& sink)
 {
     const EspeakSynthesizer::Settings settings { piece.voice, utterance.wordsPerMinute, utterance.volume };
     return synthesizer.Synthesize(piece.text.c_str(), settings, piece.pauseAfter, sink);

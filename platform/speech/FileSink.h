@@ -11,7 +11,8 @@ class FileSink final : public EspeakSynthesizer::Sink {
 public:
     FileSink(WavFileWriter& writer, const std::atomic<bool>& stop);
 
-    bool Consume(std::span<const std::int16_t> samples, std::span<const EspeakSynthesizer::WordMark> words) override;
+    bool Consume(
+        std::span<const std::int16_t> samples, std::span<const EspeakSynthesizer::WordMark> words) override;
 
 private:
     WavFileWriter& writer_;

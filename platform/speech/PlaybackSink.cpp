@@ -8,7 +8,8 @@ PlaybackSink::PlaybackSink(PulseAudioOutput& output, const std::atomic<bool>& in
 {
 }
 
-bool PlaybackSink::Consume(std::span<const std::int16_t> samples, std::span<const EspeakSynthesizer::WordMark> words)
+bool PlaybackSink::Consume(
+    std::span<const std::int16_t> samples, std::span<const EspeakSynthesizer::WordMark> words)
 {
     if (interrupt_.load())
         return false;

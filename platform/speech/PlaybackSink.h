@@ -14,7 +14,8 @@ class PlaybackSink final : public EspeakSynthesizer::Sink {
 public:
     PlaybackSink(PulseAudioOutput& output, const std::atomic<bool>& interrupt);
 
-    bool Consume(std::span<const std::int16_t> samples, std::span<const EspeakSynthesizer::WordMark> words) override;
+    bool Consume(
+        std::span<const std::int16_t> samples, std::span<const EspeakSynthesizer::WordMark> words) override;
 
     bool OutputLost() const { return outputLost_; }
     // 0-based, in characters of the piece; 0 until a word has been heard.

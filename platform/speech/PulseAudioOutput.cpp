@@ -102,11 +102,11 @@ PulseAudioOutput::~PulseAudioOutput()
 
 // Waits, with the loop locked, until `ready` holds, the cancel flag is set, the connection fails,
 // or the server has kept us waiting for kServerPatience.
-template <class Ready>
-PulseAudioOutput::Result PulseAudioOutput::Await(Ready ready)
+template <class Ready> PulseAudioOutput::Result PulseAudioOutput::Await(Ready ready)
 {
     const pa_usec_t deadline = pa_rtclock_now()
-        + static_cast<pa_usec_t>(std::chrono::duration_cast<std::chrono::microseconds>(kServerPatience).count());
+        + static_cast<pa_usec_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(kServerPatience).count());
     const DeadlineEvent wakeAtDeadline(mainloop_, context_, deadline);
     for (;;) {
         if (cancel_.load())
@@ -203,7 +203,8 @@ PulseAudioOutput::Result PulseAudioOutput::Drain()
         stream_, [](pa_stream*, int, void* self) { OnStateOrRequest(self); }, this);
     if (!operation)
         return Result::Failed;
-    const Result drained = Await([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+    const Result drained
+        = Await([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
     if (drained != Result::Done)
         pa_operation_cancel(operation);
     pa_operation_unref(operation);

@@ -55,8 +55,7 @@ public:
 private:
     PulseAudioOutput(int sampleRate, const std::atomic<bool>& cancel);
     bool Connected() const;
-    template <class Ready>
-    Result Await(Ready ready);
+    template <class Ready> Result Await(Ready ready);
 
     static void OnStateOrRequest(void* self);
     static void OnUnderflow(pa_stream* stream, void* self);

@@ -25,7 +25,8 @@ VoicePlan::Reading EffectiveReading(VoicePlan::Reading reading, const MandarinRe
 bool EndsClause(std::string_view text)
 {
     const std::size_t last = text.find_last_not_of(' ');
-    return last != std::string_view::npos && std::string_view(",.?!;:").find(text[last]) != std::string_view::npos;
+    return last != std::string_view::npos
+        && std::string_view(",.?!;:").find(text[last]) != std::string_view::npos;
 }
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
@@ -42,7 +43,8 @@ SpeechPieces::SpeechPieces(
     , reading_(EffectiveReading(plan.reading, reader))
     , reader_(reader)
     , segmenter_(text,
-          reading_ == VoicePlan::Reading::HanApart || (reading_ == VoicePlan::Reading::Mandarin && plan.latinAsWritten))
+          reading_ == VoicePlan::Reading::HanApart
+              || (reading_ == VoicePlan::Reading::Mandarin && plan.latinAsWritten))
 {
     segmenter_.Seek(from);
 }
@@ -81,7 +83,8 @@ void SpeechPieces::Queue(const SpeechSegment& segment)
     case VoicePlan::Reading::Cantonese:
         break;
     }
-    const std::vector<ReadingRun> runs = reader_->Read(text_.substr(segment.begin, segment.end - segment.begin));
+    const std::vector<ReadingRun> runs
+        = reader_->Read(text_.substr(segment.begin, segment.end - segment.begin));
     for (std::size_t i = 0; i < runs.size(); ++i)
         queued_.push_back(FromRun(runs[i], segment.begin, i + 1 == runs.size(), segment.pauseAfter));
 }
@@ -105,13 +108,14 @@ SpeechPiece SpeechPieces::FromRun(
     }
     if (run.language == RunLanguage::Latin && plan_.latinAsWritten)
         return AsWritten(begin, end, plan_.latinVoice, pauseAfter);
-    SpeechPiece piece { {}, run.language == RunLanguage::Chinese ? plan_.chineseVoice : plan_.latinVoice, pauseAfter,
-        begin, end, false };
+    SpeechPiece piece { {}, run.language == RunLanguage::Chinese ? plan_.chineseVoice : plan_.latinVoice,
+        pauseAfter, begin, end, false };
     utf8::AppendSanitized(piece.text, run.text);
     return piece;
 }
 
-SpeechPiece SpeechPieces::AsWritten(std::size_t begin, std::size_t end, const std::string& voice, bool pauseAfter) const
+SpeechPiece SpeechPieces::AsWritten(
+    std::size_t begin, std::size_t end, const std::string& voice, bool pauseAfter) const
 {
     SpeechPiece piece { {}, voice, pauseAfter, begin, end, true };
     utf8::AppendSanitized(piece.text, text_.substr(begin, end - begin));

@@ -53,15 +53,17 @@ struct SpeechPiece {
 class SpeechPieces {
 public:
     // `reader` may be null; a plan that needs it then falls back to HanApart or AsWritten.
-    SpeechPieces(std::string_view text, std::size_t from, const VoicePlan& plan, const MandarinReader* reader);
+    SpeechPieces(
+        std::string_view text, std::size_t from, const VoicePlan& plan, const MandarinReader* reader);
 
     std::optional<SpeechPiece> Next();
 
 private:
     void Queue(const SpeechSegment& segment);
-    SpeechPiece FromRun(const ReadingRun& run, std::size_t segmentBegin, bool lastOfSegment,
-        bool segmentPauses) const;
-    SpeechPiece AsWritten(std::size_t begin, std::size_t end, const std::string& voice, bool pauseAfter) const;
+    SpeechPiece FromRun(
+        const ReadingRun& run, std::size_t segmentBegin, bool lastOfSegment, bool segmentPauses) const;
+    SpeechPiece AsWritten(
+        std::size_t begin, std::size_t end, const std::string& voice, bool pauseAfter) const;
 
     std::string_view text_;
     const VoicePlan& plan_;

@@ -78,8 +78,8 @@ protected:
         QFile settings(program.SettingsFile());
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         // "[语音设置]", "当前语音库=", "语速=0", "音量=100" in the file's encoding.
-        settings.write(
-            QByteArray::fromHex("5bd3efd2f4c9e8d6c35d0d0ab5b1c7b0d3efd2f4bfe23d0d0ad3efcbd93d300d0ad2f4c1bf3d")
+        settings.write(QByteArray::fromHex(
+                           "5bd3efd2f4c9e8d6c35d0d0ab5b1c7b0d3efd2f4bfe23d0d0ad3efcbd93d300d0ad2f4c1bf3d")
             + "100\r\n");
     }
 
@@ -263,14 +263,16 @@ TEST_P(ListenEndToEndTest, ListenPlaysTheTypedTextAtTheSavedVolume)
     ASSERT_TRUE(sound.IsRunning()) << sound.Error();
     for (const auto& [name, value] : sound.Environment())
         environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
-    SoundRecorder recorder(sound, (QDir::tempPath() + QStringLiteral("/listen-%1.wav")
-                                      .arg(QCoreApplication::applicationPid())).toStdString());
+    SoundRecorder recorder(sound,
+        (QDir::tempPath() + QStringLiteral("/listen-%1.wav").arg(QCoreApplication::applicationPid()))
+            .toStdString());
 
     RunningProgram program;
     QFile settings(program.SettingsFile());
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     // "[语音设置]", "当前语音库=", "语速=0", "音量=" in the file's encoding.
-    settings.write(QByteArray::fromHex("5bd3efd2f4c9e8d6c35d0d0ab5b1c7b0d3efd2f4bfe23d0d0ad3efcbd93d300d0ad2f4c1bf3d")
+    settings.write(
+        QByteArray::fromHex("5bd3efd2f4c9e8d6c35d0d0ab5b1c7b0d3efd2f4bfe23d0d0ad3efcbd93d300d0ad2f4c1bf3d")
         + GetParam().volume + "\r\n");
     settings.close();
     program.Start(environment_);
@@ -278,8 +280,9 @@ TEST_P(ListenEndToEndTest, ListenPlaysTheTypedTextAtTheSavedVolume)
     program.Type(QStringLiteral("你好，世界。"));
     program.Keys({ QStringLiteral("Tab"), QStringLiteral("space") });
 
-    const bool heard = recorder.WaitUntil(
-        [](auto samples) { return sound::Peak(samples) > 4 * sound::kSilenceThreshold; }, GetParam().heard ? 20s : 4s);
+    const bool heard
+        = recorder.WaitUntil([](auto samples) { return sound::Peak(samples) > 4 * sound::kSilenceThreshold; },
+            GetParam().heard ? 20s : 4s);
     EXPECT_EQ(heard, GetParam().heard);
     program.Keys({ QStringLiteral("Escape") });
     EXPECT_EQ(program.ExitCode(), 0);
@@ -387,8 +390,9 @@ TEST_F(ProgramEndToEndTest, SettingsChosenInTheWindowSurviveARestart)
         + QByteArray::fromHex("d2f4c1bf3d") + "80\r\n";
     EXPECT_EQ(ReadFile(program.SettingsFile()).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
 
-    SoundRecorder recorder(sound, (QDir::tempPath() + QStringLiteral("/restart-%1.wav")
-                                      .arg(QCoreApplication::applicationPid())).toStdString());
+    SoundRecorder recorder(sound,
+        (QDir::tempPath() + QStringLiteral("/restart-%1.wav").arg(QCoreApplication::applicationPid()))
+            .toStdString());
     program.Start(environment_);
     ASSERT_FALSE(program.WaitForWindow(mainTitle).isEmpty());
     program.Type(QStringLiteral("你好"));
@@ -409,7 +413,8 @@ TEST_F(ProgramEndToEndTest, WithoutSpeechDataWarnsBeforeTheMainWindowAndStillRun
     program.Start(environment_);
     const QString warning = program.WaitForWindow(QStringLiteral("信息："));
     ASSERT_FALSE(warning.isEmpty()) << program.Output().toStdString();
-    EXPECT_TRUE(program.WaitForWindow(mainTitle, 300).isEmpty()) << "the warning comes before the main window";
+    EXPECT_TRUE(program.WaitForWindow(mainTitle, 300).isEmpty())
+        << "the warning comes before the main window";
     SaveScreenshot(QStringLiteral("no-voice-warning.png"));
     program.Focus(warning);
     program.Keys({ QStringLiteral("Return") });

@@ -114,7 +114,8 @@ TEST_P(PinyinVoiceTest, ChineseTextIsSpokenAsItsRightPinyin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, PinyinVoiceTest,
-    testing::Values(ReadingCase { "Polyphones", "银行行长重复了一遍。", "yin2 hang2 hang2 zhang3 chong2 fu4 le5 yi2 bian4." },
+    testing::Values(ReadingCase { "Polyphones", "银行行长重复了一遍。",
+                        "yin2 hang2 hang2 zhang3 chong2 fu4 le5 yi2 bian4." },
         ReadingCase { "YiAndBu", "他不是一个人。", "ta1 bu2 shi4 yi2 ge4 ren2." },
         ReadingCase { "PhoneNumber", "请拨打13812345678。",
             "qing3 bo1 da3 yao1 san1 ba1 yao1 er4 san1 si4 wu3 liu4 qi1 ba1." },

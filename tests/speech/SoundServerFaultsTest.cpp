@@ -75,10 +75,19 @@ protected:
 
     bool DestroyWithin()
     {
-        return Within([&] { tts_.Destroy(); return true; }, kHangLimit).has_value();
+        return Within(
+            [&] {
+                tts_.Destroy();
+                return true;
+            },
+            kHangLimit)
+            .has_value();
     }
 
-    std::string PathOf(const char* name) const { return folder_.filePath(QString::fromUtf8(name)).toStdString(); }
+    std::string PathOf(const char* name) const
+    {
+        return folder_.filePath(QString::fromUtf8(name)).toStdString();
+    }
 
     QTemporaryDir folder_;
     ETextToSpeech tts_;

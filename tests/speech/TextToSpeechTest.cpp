@@ -43,18 +43,19 @@ const Text kEnglish = "English (Great Britain)";
 const Text kChineseSentence = "中华人民共和国成立于一九四九年。";
 const Text kEnglishSentence = "The quick brown fox jumps over the lazy dog.";
 
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& tested)
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& tested)
 {
     return tested.param.name;
 }
 
 // Cases print as their names, not as bytes.
 template <class Case>
-concept NamedCase = requires(const Case& c) { c.name; };
+concept NamedCase = requires(const Case& c)
+{
+    c.name;
+};
 
-template <NamedCase Case>
-void PrintTo(const Case& c, std::ostream* out)
+template <NamedCase Case> void PrintTo(const Case& c, std::ostream* out)
 {
     *out << c.name;
 }
@@ -212,9 +213,11 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingRangeTest,
         SettingCase { "VolumeAbove", [](ETextToSpeech& tts) { return tts.SetVolume(101); }, false },
         SettingCase { "VolumeMaxInt", [](ETextToSpeech& tts) { return tts.SetVolume(INT32_MAX); }, false },
         SettingCase { "VoiceExact", [](ETextToSpeech& tts) { return tts.SetVoice(kCantonese); }, true },
-        SettingCase { "VoiceOtherCase", [](ETextToSpeech& tts) { return tts.SetVoice("chinese (cantonese)"); }, false },
+        SettingCase {
+            "VoiceOtherCase", [](ETextToSpeech& tts) { return tts.SetVoice("chinese (cantonese)"); }, false },
         SettingCase { "VoicePrefix", [](ETextToSpeech& tts) { return tts.SetVoice("Chinese"); }, false },
-        SettingCase { "VoiceTrailingBlank", [](ETextToSpeech& tts) { return tts.SetVoice(kCantonese + " "); }, false },
+        SettingCase {
+            "VoiceTrailingBlank", [](ETextToSpeech& tts) { return tts.SetVoice(kCantonese + " "); }, false },
         SettingCase { "VoiceEmpty", [](ETextToSpeech& tts) { return tts.SetVoice(""); }, false }),
     CaseName<SettingCase>);
 
@@ -354,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, BadTargetTest,
                 std::ofstream(dir + "/plain") << "x";
                 return dir + "/plain/speech.wav";
             } },
-        BadTargetCase { "NoPermission", [](const std::string& dir) { return UnwritableFolder(dir) + "/speech.wav"; } },
+        BadTargetCase {
+            "NoPermission", [](const std::string& dir) { return UnwritableFolder(dir) + "/speech.wav"; } },
         BadTargetCase { "UnknownMode", [](const std::string& dir) { return dir + "/speech.wav"; }, 1 }),
     CaseName<BadTargetCase>);
 
@@ -380,7 +384,8 @@ TEST_F(TextToSpeechTest, AFailureHalfWayKeepsTheExistingFile)
 
     EXPECT_FALSE(written);
     std::ifstream in(path);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "an older file");
+    EXPECT_EQ(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "an older file");
     EXPECT_EQ(FolderEntries(), std::vector<std::string> { "speech.wav" });
 }
 
@@ -538,8 +543,9 @@ TEST_F(SpeechPlaybackTest, DestroyDuringLongSpeechStopsIt)
     std::future<void> destroyed = std::async(std::launch::async, [this] { tts_.Destroy(); });
     ASSERT_EQ(destroyed.wait_for(10s), std::future_status::ready) << "Destroy hangs";
     RecordProperty("destroy_microseconds",
-        static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - started).count()));
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                .count()));
     EXPECT_FALSE(tts_.HasEngine());
 
     ASSERT_TRUE(recorder_->WaitForMoreSamples(2 * kRate, 20s));

@@ -35,12 +35,12 @@ PulseSandbox::PulseSandbox()
 
 bool PulseSandbox::StartDaemon()
 {
-    const std::optional<int> started = SoundProcess::Run(
-        { "pulseaudio", "-D", "-n", "--exit-idle-time=-1", "--disallow-exit",
-            "--load=module-native-protocol-unix",
-            std::string("--load=module-null-sink sink_name=") + kSinkName + " rate=" + std::to_string(kSampleRate)
-                + " channels=1" },
-        DaemonEnvironment());
+    const std::optional<int> started
+        = SoundProcess::Run({ "pulseaudio", "-D", "-n", "--exit-idle-time=-1", "--disallow-exit",
+                                "--load=module-native-protocol-unix",
+                                std::string("--load=module-null-sink sink_name=") + kSinkName
+                                    + " rate=" + std::to_string(kSampleRate) + " channels=1" },
+            DaemonEnvironment());
     if (started != 0) {
         error_ = "pulseaudio -D did not start (is pulseaudio installed?)";
         return false;

@@ -293,8 +293,8 @@ void LifecycleTest::processEnd_data()
         << QStringList { QStringLiteral("loop returned"), QStringLiteral("cleanup first a visible=0") };
     QTest::newRow("fatal error: the box, no clean-up, exit -1")
         << QStringLiteral("fatal-error") << fatalExit << FatalBoxLines("数组成员引用下标超出定义范围", 1);
-    QTest::newRow("fatal error on another thread: the interface thread shows the box")
-        << QStringLiteral("fatal-error-off-thread") << fatalExit << FatalBoxLines("数组成员引用下标超出定义范围", 1);
+    QTest::newRow("fatal error on another thread: the interface thread shows the box") << QStringLiteral(
+        "fatal-error-off-thread") << fatalExit << FatalBoxLines("数组成员引用下标超出定义范围", 1);
     QTest::newRow("start-up window without a name")
         << QStringLiteral("startup-without-name") << fatalExit << FatalBoxLines("载入启动窗口失败", 0);
     QTest::newRow("start-up window with two controls of one name")
