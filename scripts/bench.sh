@@ -124,6 +124,13 @@ accuracy_by_category() {
   awk -v split="$1/" '$1 == "mandarin_accuracy" && index($2, split) == 1 && $2 != split "all" {
     sub(split, "", $2); printf "%s%s %.2f %% (%d syllables)", (n++ ? ", " : ""), $2, $3 * 100, $4 }' "$work/mandarin.txt"
 }
+step "the syllables the library speaks for the corpus, espeak-ng alone and with the reader"
+"$bin/spoken_syllables" build/bench/mandarin-lexicon.bin tests/mandarin/reading-corpus.tsv >"$work/spoken.txt"
+spoken() { awk -v reading="$1" -v key="$2" '$1 == "spoken_accuracy" && $2 == reading && $3 == key { printf "%.2f %%", $4 * 100 }' "$work/spoken.txt"; }
+spoken_by_category() {
+  awk -v reading="$1" -v split="$2/" '$1 == "spoken_accuracy" && $2 == reading && index($3, split) == 1 && $3 != split "all" {
+    sub(split, "", $3); printf "%s%s %.2f %%", (n++ ? ", " : ""), $3, $4 * 100 }' "$work/spoken.txt"
+}
 
 # The table; the raw samples stay in the build folder for a closer look.
 cp "$samples" build/bench/samples.txt
@@ -162,7 +169,8 @@ rows=(
   "| Mandarin reader: lexicon load (\`MandarinReader::Open\`, file in the page cache) | $(calc %.2f "$m_load") ms | — | — | < 10 ms | $(holds "$m_load < 10") | 9 |"
   "| Mandarin reader: resident memory of the process after loading and reading | $m_rss MB | — | — | < 30 MB | $(holds "$m_rss < 30") | 1 |"
   "| Mandarin reader: throughput, corpus text in 8 KB pieces | $(calc %.0f "$m_rate") characters/s | — | — | ≥ 1,000,000 | $(holds "$m_rate >= 1000000") | 5 |"
-  "| Mandarin reader: syllable accuracy on the reading corpus, tuned / held-out | $m_tuned / $m_held | espeak-ng alone: not measured | — | ≥ 99 % | $(holds "${m_held% %} >= 99") | 1 |"
+  "| Mandarin reader: syllable accuracy on the reading corpus, tuned / held-out | $m_tuned / $m_held | — | — | ≥ 99 % | $(holds "${m_held% %} >= 99") | 1 |"
+  "| Syllables the library speaks for the corpus, against those it speaks for the gold pinyin, tuned / held-out | with the reader: $(spoken reader tuned/all) / $(spoken reader held-out/all) | espeak-ng alone: $(spoken espeak-ng tuned/all) / $(spoken espeak-ng held-out/all) | — | ≥ 99 % | $(s=$(spoken reader held-out/all); holds "${s% %} >= 99") | 1 |"
   "| Largest main-thread stall while \`Speak\` plays 1,000,000 characters | $(calc %.1f "$stall_s") ms | same event loop, no speech: $(calc %.1f "$stall_i") ms | $(calc %.2f "$stall_s / $stall_i") | < 16 ms | $(holds "$stall_s < 16") | $(count stall_speaking) |"
 )
 
@@ -190,8 +198,8 @@ rows=(
   echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process; the \`Speak\` call itself took $(calc %.1f "$(median speak_call)") ms (median): it copies the text and hands it to the speech worker."
   echo "- 试听 heard: \`playback_continuity\` renders the text to a file, then speaks it through a private PulseAudio daemon while \`parec\` records the sink's monitor; the heard length (first to last sound) over the rendered one. A stream that runs dry stretches what is heard by its gaps. Underruns are the ones the engine reports on its error output when it closes its stream (PulseAudio tells each stream of them). The loaded runs keep one spinning thread per core at the program's own priority."
   echo "- Hung server: \`hung_server\` stops the daemon with SIGSTOP; \`Speak\` is timed, then \`Destroy\` 100 ms later (the worker waiting on the connection); then, on a fresh component, \`Destroy\` 500 ms after the server hung in the middle of speech (the worker waiting for room in the stream)."
+  echo "- Spoken syllables: \`spoken_syllables\` synthesises each corpus sentence with the pinyin voice and reads the library's phoneme trace (\`espeak_SetPhonemeTrace\`): its Mandarin syllables (each ends in its tone digits; English stretches left out) against those of the gold pinyin, edit distance per gold syllable. espeak-ng alone reads the sentence as written; with the reader it reads the reader's pinyin runs. By category, espeak-ng alone, tuned: $(spoken_by_category espeak-ng tuned); held-out: $(spoken_by_category espeak-ng held-out). With the reader, tuned: $(spoken_by_category reader tuned); held-out: $(spoken_by_category reader held-out)."
   echo "- Mandarin reader: \`mandarin_reading\` in process. Load: median of 9 opens of \`mandarin-lexicon.bin\` (mapped, then every node, entry and syllable checked). Memory: VmRSS after the loads and the throughput rounds. Throughput: the corpus sentences as one text, read 20 times in pieces of at most 8 KB, characters (code points) per second, median of 5 rounds. Accuracy: edit distance between the gold and the read syllables of \`tests/mandarin/reading-corpus.tsv\`; tuned by category: $(accuracy_by_category tuned); held-out: $(accuracy_by_category held-out)."
-  echo "- Stalls: \`main_thread_stalls\`, a QApplication (offscreen) with a 1 ms precise timer; \`Speak\` is called from the loop, and the largest interval between ticks over 3 s is the stall. The idle reference is the same loop without speech, in the same process; the \`Speak\` call itself took $(calc %.1f "$(median speak_call)") ms (median): it copies the text and connects to the sound server."
 } >bench/RESULTS.md
 
 echo
