@@ -11,7 +11,8 @@
 //   waiting ─ file job ──────▶ render it into the file; pending speech stays paused meanwhile
 //      │    ─ speech queued ─▶ connect when there is no output (a failure drops the queue), then
 //      │                       play one text; a file job pauses it and puts it back first in the
-//      │                       queue, from the word it had reached; a lost server drops it
+//      │                       queue, from the word it had reached; a lost server gives it one
+//      │                       new connection, from where it was
 //      │    ─ nothing for a while, output open ─▶ let the output play out, then close it
 //      └─── stopping ────────▶ close the output (its sound ends at once) and leave
 //
@@ -149,7 +150,7 @@ bool EspeakEngine::Speak(const Text& text)
     std::shared_ptr<const Text> queued = !speech_.empty() && *speech_.back().text == text
         ? speech_.back().text
         : std::make_shared<const Text>(text);
-    speech_.push_back({ std::move(queued), CurrentUtterance(), 0 });
+    speech_.push_back({ std::move(queued), CurrentUtterance(), 0, false });
     changed_.notify_all();
     return true;
 }
@@ -267,6 +268,10 @@ void EspeakEngine::Run(std::promise<bool> started)
         case PlayResult::Paused:
             speech_.push_front(std::move(job));
             break;
+        case PlayResult::Reconnect:
+            CloseOutput();
+            speech_.push_front(std::move(job));
+            break;
         case PlayResult::OutputLost:
             // The rest of this text is lost with the server; the next text connects anew.
             CloseOutput();
@@ -332,17 +337,22 @@ EspeakEngine::PlayResult EspeakEngine::Play(EspeakSynthesizer& synthesizer, Spee
         if (!interrupt_
             && Say(synthesizer, *piece, job.utterance, sink) != EspeakSynthesizer::Outcome::Stopped)
             continue;
-        if (sink.OutputLost())
+        // The server went away (a desktop restarting its sound server): the text gets one new
+        // connection and goes on from where it was; should that be lost too, the text goes.
+        const bool lost = sink.OutputLost();
+        if (lost && job.reconnected)
             return PlayResult::OutputLost;
+        job.reconnected = job.reconnected || lost;
         std::lock_guard lock(mutex_);
         if (stopping_)
             return PlayResult::Stopped;
-        output.Pause(true);
+        if (!lost)
+            output.Pause(true);
         const std::string_view source
             = std::string_view(text).substr(piece->sourceBegin, piece->sourceEnd - piece->sourceBegin);
         job.resumeAt = piece->sourceBegin
             + (piece->wordsMapToSource ? utf8::ByteOffsetOfChar(source, sink.ResumeChar()) : 0);
-        return PlayResult::Paused;
+        return lost ? PlayResult::Reconnect : PlayResult::Paused;
     }
     return PlayResult::Finished;
 }

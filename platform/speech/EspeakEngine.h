@@ -64,6 +64,7 @@ private:
         std::shared_ptr<const Text> text;
         Utterance utterance;
         std::size_t resumeAt = 0; // byte offset where speaking continues
+        bool reconnected = false; // it has lost a connection once and been given a new one
     };
     struct FileJob {
         const Text& text;
@@ -72,7 +73,7 @@ private:
         bool done = false;
         bool ok = false;
     };
-    enum class PlayResult { Finished, Paused, OutputLost, Stopped };
+    enum class PlayResult { Finished, Paused, Reconnect, OutputLost, Stopped };
 
     EspeakEngine() = default;
     // -10..10 to the library's words per minute: 0 is its normal 175, +10 three times as fast

@@ -134,6 +134,30 @@ TEST_F(SoundServerFaultsTest, SpeakConnectsOnceAServerIsThereAndAgainAfterItWent
     EXPECT_TRUE(recorder.WaitUntil(Loud, 20s));
 }
 
+// The server is restarted just after a text has been heard, while the engine still holds its
+// connection for more (a desktop restarting its sound server): the next text is heard all the
+// same, over a new connection.
+TEST_F(SoundServerFaultsTest, TheNextTextAfterAServerRestartIsHeard)
+{
+    PulseSandbox sandbox;
+    ASSERT_TRUE(sandbox.IsRunning()) << sandbox.Error();
+    sandbox.UseInThisProcess();
+    Create();
+    {
+        SoundRecorder before(sandbox, PathOf("before.wav"));
+        ASSERT_EQ(SpeakWithin("Hello."), true);
+        const auto heardAndOver = [](std::span<const std::int16_t> samples) {
+            const std::optional<std::size_t> last = sound::LastAbove(samples, 10000);
+            return last && samples.size() > *last + 22050 / 2;
+        };
+        ASSERT_TRUE(before.WaitUntil(heardAndOver, 20s));
+    }
+    ASSERT_TRUE(sandbox.Restart()) << sandbox.Error();
+    SoundRecorder after(sandbox, PathOf("after.wav"));
+    ASSERT_EQ(SpeakWithin(kSentence), true);
+    EXPECT_TRUE(after.WaitUntil(Loud, 20s));
+}
+
 // A server that hangs before the first text: the text waits on the worker, never on the caller,
 // and is given up after a few seconds; once the server answers again, the next text is heard.
 TEST_F(SoundServerFaultsTest, AServerThatHangsBeforeSpeechCostsTheCallerNothing)
