@@ -174,8 +174,10 @@ bool EspeakEngine::SpeakToFile(const Text& text, const Text& fileName)
         // A fatal error on the worker is shown by this thread's event loop, so this thread must
         // get back there; the worker never touches the job again.
         while (!changed_.wait_for(lock, kFatalErrorPoll, [&job] { return job.done; })) {
-            if (fatal_error_report::InProgress())
+            if (fatal_error_report::InProgress()) {
+                file_ = nullptr;
                 return false;
+            }
         }
         if (!job.ok)
             return false;
