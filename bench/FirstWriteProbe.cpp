@@ -30,6 +30,7 @@ void FirstWriteProbe::Arm(std::int16_t threshold)
     threshold_ = threshold;
     firstWrite_ = 0;
     firstSound_ = 0;
+    written_ = 0;
 }
 
 void FirstWriteProbe::Record(const void* data, std::size_t bytes)
@@ -39,6 +40,7 @@ void FirstWriteProbe::Record(const void* data, std::size_t bytes)
     firstWrite_.compare_exchange_strong(none, now);
     if (firstSound_ != 0 || !data)
         return;
+    const std::size_t before = written_.fetch_add(bytes / 2);
     const std::int16_t threshold = threshold_;
     const auto* bytesIn = static_cast<const unsigned char*>(data);
     for (std::size_t at = 0; at + 1 < bytes; at += 2) {
@@ -47,6 +49,7 @@ void FirstWriteProbe::Record(const void* data, std::size_t bytes)
         if (std::abs(sample) > threshold) {
             soundOffset_ = at / 2;
             soundWrite_ = bytes / 2;
+            beforeSound_ = before;
             none = 0;
             firstSound_.compare_exchange_strong(none, now);
             return;

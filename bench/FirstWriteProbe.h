@@ -24,6 +24,9 @@ public:
     std::optional<Clock::time_point> FirstSound() const { return Read(firstSound_); }
     // Where in its write the first loud sample lay: the samples before it play first.
     std::size_t SoundOffsetSamples() const { return soundOffset_; }
+    // The samples written since Arm() before the write that holds the first loud sample: with a
+    // deep stream buffer they are still queued ahead of it when it is written.
+    std::size_t SamplesBeforeSoundWrite() const { return beforeSound_; }
     std::size_t SoundWriteSamples() const { return soundWrite_; }
 
 private:
@@ -36,4 +39,6 @@ private:
     std::atomic<std::int16_t> threshold_ { 0 };
     std::atomic<std::size_t> soundOffset_ { 0 };
     std::atomic<std::size_t> soundWrite_ { 0 };
+    std::atomic<std::size_t> written_ { 0 };
+    std::atomic<std::size_t> beforeSound_ { 0 };
 };

@@ -62,7 +62,12 @@ bool MeasureOnce(const Text& text, const std::string& name, MonitorListener& mon
     }
     std::printf("speak_returns_%s %.3f\n", name.c_str(), Milliseconds(returned - start));
     std::printf("first_write_%s %.3f\n", name.c_str(), Milliseconds(*probe.FirstWrite() - start));
-    std::printf("monitor_%s %.3f\n", name.c_str(), Milliseconds(*monitor.FirstSound() - *probe.FirstSound()));
+    // From the write of the first loud sample to hearing it, less the audio still queued ahead of
+    // it in the stream (earlier writes and the start of its own), which plays first.
+    const double ahead = 1000.0 * double(probe.SamplesBeforeSoundWrite() + probe.SoundOffsetSamples())
+        / PulseSandbox::kSampleRate;
+    const double sinceFirstWrite = Milliseconds(*monitor.FirstSound() - *probe.FirstWrite());
+    std::printf("monitor_%s %.3f\n", name.c_str(), sinceFirstWrite - ahead);
     std::printf("sound_offset_%s %.3f\n", name.c_str(),
         1000.0 * double(probe.SoundOffsetSamples()) / PulseSandbox::kSampleRate);
     std::printf("sound_write_%s %.3f\n", name.c_str(),
