@@ -121,15 +121,15 @@ step "Mandarin reader: lexicon load, memory, throughput, corpus accuracy"
 grep -v '^mandarin_accuracy' "$work/mandarin.txt" >>"$samples"
 accuracy() { awk -v key="$1" '$1 == "mandarin_accuracy" && $2 == key { printf "%.2f %%", $3 * 100 }' "$work/mandarin.txt"; }
 accuracy_by_category() {
-  awk -v split="$1/" '$1 == "mandarin_accuracy" && index($2, split) == 1 && $2 != split "all" {
-    sub(split, "", $2); printf "%s%s %.2f %% (%d syllables)", (n++ ? ", " : ""), $2, $3 * 100, $4 }' "$work/mandarin.txt"
+  awk -v part="$1/" '$1 == "mandarin_accuracy" && index($2, part) == 1 && $2 != part "all" {
+    sub(part, "", $2); printf "%s%s %.2f %% (%d syllables)", (n++ ? ", " : ""), $2, $3 * 100, $4 }' "$work/mandarin.txt"
 }
 step "the syllables the library speaks for the corpus, espeak-ng alone and with the reader"
 "$bin/spoken_syllables" build/bench/mandarin-lexicon.bin tests/mandarin/reading-corpus.tsv >"$work/spoken.txt"
 spoken() { awk -v reading="$1" -v key="$2" '$1 == "spoken_accuracy" && $2 == reading && $3 == key { printf "%.2f %%", $4 * 100 }' "$work/spoken.txt"; }
 spoken_by_category() {
-  awk -v reading="$1" -v split="$2/" '$1 == "spoken_accuracy" && $2 == reading && index($3, split) == 1 && $3 != split "all" {
-    sub(split, "", $3); printf "%s%s %.2f %%", (n++ ? ", " : ""), $3, $4 * 100 }' "$work/spoken.txt"
+  awk -v reading="$1" -v part="$2/" '$1 == "spoken_accuracy" && $2 == reading && index($3, part) == 1 && $3 != part "all" {
+    sub(part, "", $3); printf "%s%s %.2f %%", (n++ ? ", " : ""), $3, $4 * 100 }' "$work/spoken.txt"
 }
 
 # The table; the raw samples stay in the build folder for a closer look.
