@@ -72,6 +72,13 @@ QRect FrameGeometry(const QProcessEnvironment& environment, const QString& windo
 
 class ProgramEndToEndTest : public ::testing::Test {
 protected:
+    // Points the program under test at a private sound server.
+    void UseSoundServer(const PulseSandbox& sound)
+    {
+        for (const auto& [name, value] : sound.Environment())
+            environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
+    }
+
     // Volume 100 and the default voice, so that "试听" is heard.
     static void WriteAudibleSettings(const RunningProgram& program)
     {
@@ -261,8 +268,7 @@ TEST_P(ListenEndToEndTest, ListenPlaysTheTypedTextAtTheSavedVolume)
 {
     PulseSandbox sound;
     ASSERT_TRUE(sound.IsRunning()) << sound.Error();
-    for (const auto& [name, value] : sound.Environment())
-        environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
+    UseSoundServer(sound);
     SoundRecorder recorder(sound,
         (QDir::tempPath() + QStringLiteral("/listen-%1.wav").arg(QCoreApplication::applicationPid()))
             .toStdString());
@@ -301,8 +307,7 @@ TEST_F(ProgramEndToEndTest, AHungSoundServerNeverHoldsTheWindow)
 {
     PulseSandbox sound;
     ASSERT_TRUE(sound.IsRunning()) << sound.Error();
-    for (const auto& [name, value] : sound.Environment())
-        environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
+    UseSoundServer(sound);
     RunningProgram program;
     WriteAudibleSettings(program);
     program.Start(environment_);
@@ -322,8 +327,7 @@ TEST_F(ProgramEndToEndTest, ListenIsHeardAgainAfterTheSoundServerRestarted)
 {
     PulseSandbox sound;
     ASSERT_TRUE(sound.IsRunning()) << sound.Error();
-    for (const auto& [name, value] : sound.Environment())
-        environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
+    UseSoundServer(sound);
     RunningProgram program;
     WriteAudibleSettings(program);
     program.Start(environment_);
@@ -352,8 +356,7 @@ TEST_F(ProgramEndToEndTest, SettingsChosenInTheWindowSurviveARestart)
 {
     PulseSandbox sound;
     ASSERT_TRUE(sound.IsRunning()) << sound.Error();
-    for (const auto& [name, value] : sound.Environment())
-        environment_.insert(QString::fromStdString(name), QString::fromStdString(value));
+    UseSoundServer(sound);
 
     RunningProgram program;
     program.Start(environment_);
