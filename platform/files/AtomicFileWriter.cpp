@@ -1,5 +1,7 @@
 #include "platform/files/AtomicFileWriter.h"
 
+#include "platform/files/UnnamedFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -67,13 +69,6 @@ std::mt19937_64 SeededRandom()
 {
     std::random_device seed;
     return std::mt19937_64((std::uint64_t(seed()) << 32) | seed());
-}
-
-// Errors with which a kernel or file system says that it cannot make unnamed files: EISDIR from
-// kernels that predate O_TMPFILE, EOPNOTSUPP from file systems without it.
-bool UnnamedFilesUnsupported(int error)
-{
-    return error == EOPNOTSUPP || error == EISDIR;
 }
 
 constexpr int kAttempts = 100;

@@ -30,6 +30,8 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
     // The new content's file, for writes at positions and hints to the disk; -1 when not open.
     int Descriptor() const { return file_.Get(); }
+    // The folder the target is replaced in (links resolved).
+    const Text& Folder() const { return folder_; }
 
     // Appends at the file's current position; false once anything failed.
     bool Write(std::string_view bytes);

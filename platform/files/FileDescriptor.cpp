@@ -50,10 +50,10 @@ std::optional<std::string> FileDescriptor::ReadToEnd() const
     }
 }
 
-bool FileDescriptor::WriteAll(std::string_view bytes) const
+bool FileDescriptor::WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
         if (count >= 0)
             bytes.remove_prefix(static_cast<std::size_t>(count));
         else if (errno != EINTR)

@@ -27,7 +27,8 @@ public:
     // Reads from the current position to the end; nullopt on a read error.
     std::optional<std::string> ReadToEnd() const;
     // Writes every byte, retrying short writes and interrupted calls.
-    bool WriteAll(std::string_view bytes) const;
+    bool WriteAll(std::string_view bytes) const { return WriteAll(fd_, bytes); }
+    static bool WriteAll(int fd, std::string_view bytes);
 
 private:
     int fd_ = -1;

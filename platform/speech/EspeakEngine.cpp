@@ -23,13 +23,14 @@
 
 #include "platform/FatalErrorReport.h"
 #include "platform/mandarin/MandarinReader.h"
-#include "platform/speech/FileSink.h"
 #include "platform/speech/PlaybackSink.h"
 #include "platform/speech/PulseAudioOutput.h"
 #include "platform/speech/Utf8.h"
+#include "platform/speech/VoicePlans.h"
 #include "platform/speech/WavFileWriter.h"
+#include "platform/speech/parts/PartedRender.h"
+#include "platform/speech/parts/RenderHelper.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -38,11 +39,6 @@ namespace {
 constexpr int kNormalWordsPerMinute = 175;
 constexpr int kSlowestWordsPerMinute = 80;
 constexpr double kFastestFactor = 3.0;
-
-constexpr std::string_view kMandarinVoice = "sit/cmn";
-constexpr std::string_view kPinyinVoice = "sit/cmn-Latn-pinyin";
-constexpr std::string_view kCantoneseVoices[] = { "sit/yue", "sit/yue-Latn-jyutping" };
-constexpr std::string_view kEnglishVoice = "gmw/en-US";
 
 // How long an open output waits for more speech before it is played out and closed: long enough
 // that texts handed over one after another share one stream.
@@ -121,7 +117,7 @@ void EspeakEngine::SetVolume(int volume)
     volume_ = volume;
 }
 
-EspeakEngine::Utterance EspeakEngine::CurrentUtterance() const
+Utterance EspeakEngine::CurrentUtterance() const
 {
     Utterance utterance;
     if (voice_)
@@ -188,31 +184,9 @@ bool EspeakEngine::SpeakToFile(const Text& text, const Text& fileName)
 void EspeakEngine::LearnVoices(const EspeakSynthesizer& synthesizer)
 {
     sampleRate_ = synthesizer.SampleRate();
-    const auto installed = [&](std::string_view identifier) {
-        for (const EspeakSynthesizer::Voice& voice : synthesizer.Voices()) {
-            if (voice.identifier == identifier)
-                return true;
-        }
-        return false;
-    };
-    const bool havePinyin = installed(kPinyinVoice);
-    const std::string english = installed(kEnglishVoice) ? std::string(kEnglishVoice) : std::string();
-    for (const EspeakSynthesizer::Voice& voice : synthesizer.Voices()) {
+    for (const EspeakSynthesizer::Voice& voice : synthesizer.Voices())
         descriptions_.push_back(voice.name);
-        VoicePlan plan;
-        plan.voice = voice.identifier;
-        if (havePinyin && (voice.identifier == kMandarinVoice || voice.identifier == kPinyinVoice)) {
-            const bool pinyinVoice = voice.identifier == kPinyinVoice;
-            plan.reading = VoicePlan::Reading::Mandarin;
-            plan.chineseVoice = kPinyinVoice;
-            plan.latinVoice = pinyinVoice || english.empty() ? voice.identifier : english;
-            plan.latinAsWritten = pinyinVoice; // it reads Latin text as pinyin, as its name says
-        } else if (std::find(std::begin(kCantoneseVoices), std::end(kCantoneseVoices), voice.identifier)
-            != std::end(kCantoneseVoices)) {
-            plan.reading = VoicePlan::Reading::Cantonese;
-        }
-        plans_.push_back(std::move(plan));
-    }
+    plans_ = PlanVoices(synthesizer.Voices());
 }
 
 void EspeakEngine::Run(std::promise<bool> started)
@@ -333,7 +307,7 @@ EspeakEngine::PlayResult EspeakEngine::Play(EspeakSynthesizer& synthesizer, Spee
     PulseAudioOutput& output = *output_;
     output.Pause(false);
     const Text& text = *job.text;
-    SpeechPieces pieces(text, job.resumeAt, job.utterance.plan, ReaderFor(job.utterance.plan));
+    SpeechPieces pieces(text, job.resumeAt, text.size(), job.utterance.plan, ReaderFor(job.utterance.plan));
     while (const std::optional<SpeechPiece> piece = pieces.Next()) {
         PlaybackSink sink(output, interrupt_);
         if (!interrupt_
@@ -361,21 +335,16 @@ EspeakEngine::PlayResult EspeakEngine::Play(EspeakSynthesizer& synthesizer, Spee
 
 bool EspeakEngine::Render(EspeakSynthesizer& synthesizer, const FileJob& job)
 {
-    FileSink sink(job.writer, interrupt_);
-    SpeechPieces pieces(job.text, 0, job.utterance.plan, ReaderFor(job.utterance.plan));
-    while (const std::optional<SpeechPiece> piece = pieces.Next()) {
-        if (Say(synthesizer, *piece, job.utterance, sink) == EspeakSynthesizer::Outcome::Stopped)
-            return false;
+    if (!renderHelperSought_) {
+        renderHelperSought_ = true;
+        renderHelper_ = RenderHelper::Find();
     }
-    return true;
-}
-
-// A piece that the library fails on is passed over; only the sink stops a text.
-EspeakSynthesizer::Outcome EspeakEngine::Say(EspeakSynthesizer& synthesizer, const SpeechPiece& piece,
-    const Utterance& utterance, EspeakSynthesizer::Sink& sink)
-{
-    const EspeakSynthesizer::Settings settings { piece.voice, utterance.wordsPerMinute, utterance.volume };
-    return synthesizer.Synthesize(piece.text.c_str(), settings, piece.pauseAfter, sink);
+    const VoicePlan& plan = job.utterance.plan;
+    const MandarinReader* reader = ReaderFor(plan);
+    PartedRender render(synthesizer, job.text, job.utterance, reader, reader ? lexicon_ : std::filesystem::path());
+    const std::vector<std::size_t> cuts
+        = SpeechPieces::Cuts(job.text, PartedRender::PartsFor(job.text.size()), plan, reader);
+    return render.Render(cuts, renderHelper_, job.writer, interrupt_);
 }
 
 const MandarinReader* EspeakEngine::ReaderFor(const VoicePlan& plan)
@@ -384,8 +353,10 @@ const MandarinReader* EspeakEngine::ReaderFor(const VoicePlan& plan)
         return nullptr;
     if (!readerTried_) {
         readerTried_ = true;
-        if (const std::optional<std::filesystem::path> lexicon = MandarinReader::FindLexicon())
+        if (const std::optional<std::filesystem::path> lexicon = MandarinReader::FindLexicon()) {
             reader_ = MandarinReader::Open(*lexicon);
+            lexicon_ = *lexicon;
+        }
     }
     return reader_.get();
 }

@@ -3,10 +3,12 @@
 #include "platform/speech/EspeakSynthesizer.h"
 #include "platform/speech/SpeechEngine.h"
 #include "platform/speech/SpeechPieces.h"
+#include "platform/speech/Utterance.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -37,6 +39,9 @@ class WavFileWriter;
 // time a Chinese voice speaks (a few milliseconds), so start-up does not pay for it. Without the
 // lexicon, runs of Han characters are spoken by the pinyin voice as they stand.
 //
+// A long text goes into a file on every core: helper processes render parts of it beside the
+// worker (PartedRender).
+//
 // A file job handed over while speech plays gets the worker within a few milliseconds: the speech
 // pauses, the file is rendered, and the speech then goes on from the last word it had begun, so no
 // text is lost; the listener hears a pause (and the word's start again).
@@ -54,11 +59,6 @@ public:
     bool SpeakToFile(const Text& text, const Text& fileName) override;
 
 private:
-    struct Utterance {
-        VoicePlan plan;
-        int wordsPerMinute = 175;
-        int volume = 100;
-    };
     struct SpeechJob {
         // Shared by queued jobs of the same text (see Speak).
         std::shared_ptr<const Text> text;
@@ -92,8 +92,6 @@ private:
     bool OpenOutput();
     void CloseOutput();
     const MandarinReader* ReaderFor(const VoicePlan& plan);
-    static EspeakSynthesizer::Outcome Say(EspeakSynthesizer& synthesizer, const SpeechPiece& piece,
-        const Utterance& utterance, EspeakSynthesizer::Sink& sink);
 
     // Fixed once the worker has started.
     std::vector<Text> descriptions_;
@@ -102,7 +100,10 @@ private:
 
     // The worker's own.
     std::unique_ptr<MandarinReader> reader_;
+    std::filesystem::path lexicon_; // reader_'s file
     bool readerTried_ = false;
+    std::optional<std::filesystem::path> renderHelper_; // found at the first render
+    bool renderHelperSought_ = false;
 
     // The hand-over state, guarded by mutex_; every change is announced on changed_.
     mutable std::mutex mutex_;

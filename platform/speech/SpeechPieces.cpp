@@ -29,6 +29,13 @@ bool EndsClause(std::string_view text)
         && std::string_view(",.?!;:").find(text[last]) != std::string_view::npos;
 }
 
+// Han apart from the rest, in pieces of their own.
+bool SeparatesHan(VoicePlan::Reading reading, const VoicePlan& plan)
+{
+    return reading == VoicePlan::Reading::HanApart
+        || (reading == VoicePlan::Reading::Mandarin && plan.latinAsWritten);
+}
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -36,22 +43,40 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
 }
 }
 
-SpeechPieces::SpeechPieces(
-    std::string_view text, std::size_t from, const VoicePlan& plan, const MandarinReader* reader)
+SpeechPieces::SpeechPieces(std::string_view text, std::size_t from, std::size_t to, const VoicePlan& plan,
+    const MandarinReader* reader)
     : text_(text)
     , plan_(plan)
     , reading_(EffectiveReading(plan.reading, reader))
     , reader_(reader)
-    , segmenter_(text,
-          reading_ == VoicePlan::Reading::HanApart
-              || (reading_ == VoicePlan::Reading::Mandarin && plan.latinAsWritten))
+    , segmenter_(text, SeparatesHan(reading_, plan))
+    , to_(to)
 {
     segmenter_.Seek(from);
+}
+
+std::vector<std::size_t> SpeechPieces::Cuts(
+    std::string_view text, std::size_t parts, const VoicePlan& plan, const MandarinReader* reader)
+{
+    std::vector<std::size_t> cuts;
+    SpeechSegmenter segmenter(text, SeparatesHan(EffectiveReading(plan.reading, reader), plan));
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t share = text.size() / parts * part + text.size() % parts * part / parts;
+        while (segmenter.Position() < share && segmenter.Next()) { }
+        const std::size_t cut = segmenter.Position();
+        if (cut >= text.size())
+            break;
+        if (cuts.empty() || cuts.back() < cut)
+            cuts.push_back(cut);
+    }
+    return cuts;
 }
 
 std::optional<SpeechPiece> SpeechPieces::Next()
 {
     while (queued_.empty()) {
+        if (segmenter_.Position() >= to_)
+            return std::nullopt;
         const std::optional<SpeechSegment> segment = segmenter_.Next();
         if (!segment)
             return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class MandarinReader;
 struct ReadingRun;
@@ -50,11 +51,20 @@ struct SpeechPiece {
 // Turns a text, from a byte offset on, into the pieces handed to the library one by one, lazily:
 // the text is cut into pieces of a few kilobytes (SpeechSegmenter), and each piece is read as the
 // voice's plan says. Playing and rendering draw their pieces from here alike.
+//
+// A piece depends only on the text from where its segment begins, so a text cut where one segment
+// ends and the next begins (Cuts) gives, part by part, exactly the pieces that it gives whole.
 class SpeechPieces {
 public:
-    // `reader` may be null; a plan that needs it then falls back to HanApart or AsWritten.
-    SpeechPieces(
-        std::string_view text, std::size_t from, const VoicePlan& plan, const MandarinReader* reader);
+    // The pieces of the segments that begin in [from, to). `reader` may be null; a plan that needs
+    // it then falls back to HanApart or AsWritten.
+    SpeechPieces(std::string_view text, std::size_t from, std::size_t to, const VoicePlan& plan,
+        const MandarinReader* reader);
+
+    // Where to cut the text into at most `parts` parts of about equal length: the segment
+    // boundaries nearest after each share, in order, without 0 and the text's end.
+    static std::vector<std::size_t> Cuts(
+        std::string_view text, std::size_t parts, const VoicePlan& plan, const MandarinReader* reader);
 
     std::optional<SpeechPiece> Next();
 
@@ -70,5 +80,6 @@ private:
     VoicePlan::Reading reading_;
     const MandarinReader* reader_;
     SpeechSegmenter segmenter_;
+    std::size_t to_;
     std::deque<SpeechPiece> queued_;
 };

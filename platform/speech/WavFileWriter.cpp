@@ -1,23 +1,26 @@
 #include "platform/speech/WavFileWriter.h"
 
+#include "platform/files/UnnamedFile.h"
 #include "platform/speech/WavHeader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kCopyBufferBytes = 64 * 1024;
 }
 
 std::unique_ptr<WavFileWriter> WavFileWriter::Create(const std::string& path, std::uint32_t sampleRate)
 {
     std::unique_ptr<WavFileWriter> writer(new WavFileWriter(path, sampleRate));
     const WavHeader::Bytes header = WavHeader::Build(sampleRate, 0);
-    if (!writer->file_.IsOpen() || !writer->WriteAll(header.data(), header.size()))
+    if (!writer->file_.IsOpen()
+        || !writer->file_.Write(std::string_view(reinterpret_cast<const char*>(header.data()), header.size())))
         return nullptr;
     return writer;
 }
@@ -25,34 +28,13 @@ std::unique_ptr<WavFileWriter> WavFileWriter::Create(const std::string& path, st
 WavFileWriter::WavFileWriter(const std::string& path, std::uint32_t sampleRate)
     : file_(path)
     , sampleRate_(sampleRate)
+    , samples_(file_.Descriptor())
 {
-    buffer_.reserve(kBufferBytes);
 }
 
-bool WavFileWriter::WriteAll(const std::uint8_t* data, std::size_t size)
+std::uint64_t WavFileWriter::FileBytes() const
 {
-    if (failed_)
-        return false;
-    while (size > 0) {
-        const ssize_t written = ::write(file_.Descriptor(), data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return Fail();
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        fileBytes_ += static_cast<std::uint64_t>(written);
-    }
-    return true;
-}
-
-bool WavFileWriter::FlushBuffer()
-{
-    const bool ok = WriteAll(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    if (ok)
-        WriteBehind();
-    return ok;
+    return WavHeader::kSize + samples_.BytesWritten() + copiedBytes_;
 }
 
 // Each full window is handed to the disk at once, and the window before it is waited for and
@@ -62,7 +44,7 @@ bool WavFileWriter::FlushBuffer()
 // their failures change nothing, and the fsync still reports any error.
 void WavFileWriter::WriteBehind()
 {
-    while (fileBytes_ - writeBackStarted_ >= kWriteBehindBytes) {
+    while (FileBytes() - writeBackStarted_ >= kWriteBehindBytes) {
         const auto window = static_cast<off_t>(kWriteBehindBytes);
         const auto start = static_cast<off_t>(writeBackStarted_);
         const int fd = file_.Descriptor();
@@ -81,26 +63,62 @@ bool WavFileWriter::Append(std::span<const std::int16_t> samples)
     if (failed_ || committed_)
         return false;
     dataBytes_ += samples.size_bytes();
-    while (!samples.empty()) {
-        const std::size_t room = (kBufferBytes - buffer_.size()) / 2;
-        const std::span<const std::int16_t> part = samples.first(std::min(room, samples.size()));
-        const std::size_t start = buffer_.size();
-        buffer_.resize(start + part.size_bytes());
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(buffer_.data() + start, part.data(), part.size_bytes());
-        } else {
-            // WAV is little-endian whatever the machine.
-            for (std::size_t i = 0; i < part.size(); ++i) {
-                const auto value = static_cast<std::uint16_t>(part[i]);
-                buffer_[start + 2 * i] = static_cast<std::uint8_t>(value & 0xFF);
-                buffer_[start + 2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
-            }
+    const std::uint64_t before = samples_.BytesWritten();
+    if (!samples_.Append(samples))
+        return Fail();
+    if (samples_.BytesWritten() != before)
+        WriteBehind();
+    return true;
+}
+
+bool WavFileWriter::AppendFile(int samplesFile)
+{
+    struct stat info { };
+    if (failed_ || committed_ || !samples_.Flush() || ::fstat(samplesFile, &info) != 0)
+        return Fail();
+    return CopyFrom(samplesFile, static_cast<std::uint64_t>(info.st_size));
+}
+
+// In windows of the write-behind's size, so that the copy goes to disk as it goes.
+bool WavFileWriter::CopyFrom(int source, std::uint64_t bytes)
+{
+    const int target = file_.Descriptor();
+    loff_t from = 0;
+    bool rangeCopy = true;
+    std::vector<char> buffer;
+    while (bytes > 0) {
+        const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kWriteBehindBytes));
+        ssize_t copied = -1;
+        if (rangeCopy) {
+            copied = ::copy_file_range(source, &from, target, nullptr, window, 0);
+            // File systems and kernels that cannot copy between these two files say so at once.
+            if (copied < 0 && from == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+                rangeCopy = false;
         }
-        samples = samples.subspan(part.size());
-        if (buffer_.size() >= kBufferBytes && !FlushBuffer())
-            return false;
+        if (!rangeCopy) {
+            buffer.resize(kCopyBufferBytes);
+            copied = ::pread(source, buffer.data(), std::min(window, buffer.size()), from);
+            if (copied > 0
+                && !FileDescriptor::WriteAll(target, std::string_view(buffer.data(), static_cast<std::size_t>(copied))))
+                return Fail();
+            if (copied > 0)
+                from += copied;
+        }
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied <= 0)
+            return Fail(); // a file that ends early was not what it said
+        bytes -= static_cast<std::uint64_t>(copied);
+        dataBytes_ += static_cast<std::uint64_t>(copied);
+        copiedBytes_ += static_cast<std::uint64_t>(copied);
+        WriteBehind();
     }
     return true;
+}
+
+FileDescriptor WavFileWriter::CreateScratchFile() const
+{
+    return CreateUnnamedFile(file_.Folder());
 }
 
 bool WavFileWriter::Fail()
@@ -111,8 +129,8 @@ bool WavFileWriter::Fail()
 
 bool WavFileWriter::Commit()
 {
-    if (failed_ || committed_ || !FlushBuffer())
-        return false;
+    if (failed_ || committed_ || !samples_.Flush())
+        return Fail();
     const WavHeader::Bytes header = WavHeader::Build(sampleRate_, dataBytes_);
     std::size_t done = 0;
     while (done < header.size()) {

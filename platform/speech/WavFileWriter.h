@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/files/AtomicFileWriter.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/speech/SampleWriter.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 // Writes a 16-bit mono WAV file as the audio comes, with bounded memory. The audio goes to a new
 // file that replaces the target in one step (AtomicFileWriter); Commit() completes the header and
@@ -30,22 +31,29 @@ public:
 
     // False once anything could not be written; the writer then only waits to be dropped.
     bool Append(std::span<const std::int16_t> samples);
+    // Appends the whole of a file of samples as SampleWriter writes them, copied by the file
+    // system where it can (copy_file_range), else through a small buffer.
+    bool AppendFile(int samplesFile);
     bool Commit();
 
     std::uint64_t DataBytes() const { return dataBytes_; }
 
+    // An unnamed file in the target's folder, for audio on its way into this one: it takes the
+    // space that the file will take, on the same disk. Not open when the folder refuses it.
+    FileDescriptor CreateScratchFile() const;
+
 private:
     WavFileWriter(const std::string& path, std::uint32_t sampleRate);
-    bool FlushBuffer();
+    bool CopyFrom(int source, std::uint64_t bytes);
     bool Fail();
-    bool WriteAll(const std::uint8_t* data, std::size_t size);
+    std::uint64_t FileBytes() const; // handed to the file, header included
     void WriteBehind();
 
     AtomicFileWriter file_;
     std::uint32_t sampleRate_;
-    std::vector<std::uint8_t> buffer_;
+    SampleWriter samples_;
     std::uint64_t dataBytes_ = 0;
-    std::uint64_t fileBytes_ = 0; // written to the file, header included
+    std::uint64_t copiedBytes_ = 0; // of dataBytes_, copied from other files
     std::uint64_t writeBackStarted_ = 0; // end of the windows handed to the disk
     bool failed_ = false;
     bool committed_ = false;

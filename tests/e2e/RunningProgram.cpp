@@ -14,9 +14,9 @@ RunningProgram::RunningProgram()
 {
     const QString built = QStringLiteral(TTS_PROGRAM_PATH);
     QFile::copy(built, program_);
-    // The Mandarin lexicon lies beside the program, as in the build folder.
-    const QString lexicon = QStringLiteral("mandarin-lexicon.bin");
-    QFile::link(QFileInfo(built).dir().filePath(lexicon), folder_.filePath(lexicon));
+    // The Mandarin lexicon and the render helper lie beside the program, as in the build folder.
+    for (const QString& name : { QStringLiteral("mandarin-lexicon.bin"), QStringLiteral("texttospeech-render") })
+        QFile::link(QFileInfo(built).dir().filePath(name), folder_.filePath(name));
 }
 
 RunningProgram::RunningProgram(QString program, QStringList launcher)
