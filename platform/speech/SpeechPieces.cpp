@@ -60,13 +60,17 @@ std::vector<std::size_t> SpeechPieces::Cuts(
 {
     std::vector<std::size_t> cuts;
     SpeechSegmenter segmenter(text, SeparatesHan(EffectiveReading(plan.reading, reader), plan));
+    std::size_t before = 0; // the boundary before the segmenter's position
     for (std::size_t part = 1; part < parts; ++part) {
         const std::size_t share = text.size() / parts * part + text.size() % parts * part / parts;
-        while (segmenter.Position() < share && segmenter.Next()) { }
-        const std::size_t cut = segmenter.Position();
-        if (cut >= text.size())
-            break;
-        if (cuts.empty() || cuts.back() < cut)
+        while (segmenter.Position() < share) {
+            before = segmenter.Position();
+            if (!segmenter.Next())
+                break;
+        }
+        const std::size_t after = segmenter.Position();
+        const std::size_t cut = after - share <= share - std::min(before, share) ? after : before;
+        if (cut > 0 && cut < text.size() && (cuts.empty() || cuts.back() < cut))
             cuts.push_back(cut);
     }
     return cuts;

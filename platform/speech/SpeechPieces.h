@@ -62,7 +62,7 @@ public:
         const MandarinReader* reader);
 
     // Where to cut the text into at most `parts` parts of about equal length: the segment
-    // boundaries nearest after each share, in order, without 0 and the text's end.
+    // boundaries nearest to each share, in order, without 0 and the text's end.
     static std::vector<std::size_t> Cuts(
         std::string_view text, std::size_t parts, const VoicePlan& plan, const MandarinReader* reader);
 

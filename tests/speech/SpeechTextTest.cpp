@@ -1,6 +1,7 @@
 // The text handling in front of the engine: UTF-8 repair, cutting texts into pieces for the
 // engine (and Han runs for the Mandarin voice), and the choice of voices by description.
 
+#include "platform/speech/SpeechPieces.h"
 #include "platform/speech/SpeechSegmenter.h"
 #include "platform/speech/Utf8.h"
 #include "platform/speech/VoiceMatching.h"
@@ -170,6 +171,38 @@ TEST(SpeechSegmenterSeekTest, AHugeTextStartsWithABoundedPiece)
     ASSERT_TRUE(segment);
     EXPECT_LE(segment->end - segment->begin, SpeechSegmenter::kMaxSegmentBytes);
 }
+
+// Where a long text is cut to be rendered in parts: only where one segment ends and the next
+// begins, at the boundary nearest each equal share, never at either end.
+TEST(SpeechPiecesCutsTest, CutsAtTheSegmentBoundaryNearestEachShare)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "Sentence number " + std::to_string(i) + " ends here. ";
+    std::vector<std::size_t> boundaries;
+    SpeechSegmenter segmenter(text, false);
+    while (const std::optional<SpeechSegment> segment = segmenter.Next())
+        boundaries.push_back(segment->end);
+    boundaries.pop_back(); // the text's end
+    ASSERT_GE(boundaries.size(), 4u);
+    const VoicePlan plan;
+
+    EXPECT_EQ(SpeechPieces::Cuts(text, text.size(), plan, nullptr), boundaries) << "every boundary";
+    EXPECT_TRUE(SpeechPieces::Cuts(text, 1, plan, nullptr).empty());
+    EXPECT_TRUE(SpeechPieces::Cuts(text.substr(0, 5000), 2, plan, nullptr).empty()) << "one segment";
+    for (const std::size_t parts : { 2u, 3u, 4u }) {
+        SCOPED_TRACE(parts);
+        const std::vector<std::size_t> cuts = SpeechPieces::Cuts(text, parts, plan, nullptr);
+        ASSERT_EQ(cuts.size(), parts - 1);
+        for (std::size_t part = 1; part < parts; ++part) {
+            const std::size_t share = text.size() * part / parts;
+            const auto nearest = std::min_element(boundaries.begin(), boundaries.end(),
+                [&](std::size_t a, std::size_t b) { return std::max(a, share) - std::min(a, share) < std::max(b, share) - std::min(b, share); });
+            EXPECT_EQ(cuts[part - 1], *nearest) << "part " << part;
+        }
+    }
+}
+
 
 struct InitialVoiceCase {
     const char* name;

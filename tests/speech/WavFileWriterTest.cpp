@@ -3,9 +3,11 @@
 
 #include "platform/speech/WavFileWriter.h"
 #include "platform/speech/WavHeader.h"
+#include "platform/speech/SampleWriter.h"
 
 #include "tests/support/SoundFile.h"
 #include "tests/support/SoundProcess.h"
+#include "tests/support/SystemCallRefusal.h"
 
 #include <QTemporaryDir>
 
@@ -17,7 +19,9 @@
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -294,5 +298,46 @@ TEST_F(WavFileWriterTest, ALongFileLeavesThePageCacheAsItIsWritten)
     ASSERT_TRUE(file);
     EXPECT_EQ(file->DeclaredDataBytes(), samples.size() * 2);
     EXPECT_EQ(file->Samples(), samples);
+}
+
+// The engine's order: samples of its own (still in the buffer), a part's file, more of its own. The
+// second time the kernel refuses copy_file_range, as file systems that cannot copy ranges do, in
+// a child process so that the refusal stays there.
+TEST_F(WavFileWriterTest, AppendFilePutsAFileOfSamplesInPlace)
+{
+    std::vector<std::int16_t> own(1000), part(3 * WavFileWriter::kWriteBehindBytes / 2 + 7), more(333);
+    for (std::size_t i = 0; i < part.size(); ++i)
+        part[i] = static_cast<std::int16_t>(i * 7);
+    std::fill(own.begin(), own.end(), std::int16_t(-5));
+    std::fill(more.begin(), more.end(), std::int16_t(9));
+    std::vector<std::int16_t> expected = own;
+    expected.insert(expected.end(), part.begin(), part.end());
+    expected.insert(expected.end(), more.begin(), more.end());
+
+    for (const bool refuseRangeCopies : { false, true }) {
+        SCOPED_TRACE(refuseRangeCopies ? "copied through a buffer" : "copied by the file system");
+        const std::string path = PathOf("assembled.wav");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (refuseRangeCopies && !RefuseSystemCall(SYS_copy_file_range, ENOSYS))
+                ::_exit(2);
+            const std::unique_ptr<WavFileWriter> writer = WavFileWriter::Create(path, kRate);
+            FileDescriptor partFile = writer ? writer->CreateScratchFile() : FileDescriptor();
+            SampleWriter partWriter(partFile.Get());
+            const bool written = partFile.IsOpen() && writer->Append(own) && partWriter.Append(part)
+                && partWriter.Flush() && writer->AppendFile(partFile.Get()) && writer->Append(more) && writer->Commit();
+            ::_exit(written ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        const std::optional<SoundFile> file = SoundFile::Read(path);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->DeclaredDataBytes(), expected.size() * 2);
+        EXPECT_TRUE(file->Samples() == expected);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string> { "assembled.wav" }) << "the part's file stayed";
+    }
 }
 }

@@ -20,6 +20,7 @@ public:
     SoundProcess& operator=(const SoundProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     bool Running();
     void Signal(int signal);
     // The exit code (128 + signal when killed), or nothing when it is still running at the deadline.
