@@ -6,7 +6,7 @@
 #
 # Runs per figure can be changed with BENCH_RUNS (default 5), BENCH_FILE_RUNS (default 3, the
 # 20,000-character renderings, several seconds each) and BENCH_LONG_RUNS (default 1, the
-# 1,000,000-character rendering, which takes minutes).
+# 200,000- and 1,000,000-character renderings, which take minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,7 +39,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tts-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 samples=$work/samples.txt
 : >"$samples"
-for n in 200 20000 1000000; do
+for n in 200 20000 200000 1000000; do
   "$bin/bench_text" "$n" "$work/text-$n.txt"
 done
 pinyin="Chinese (Mandarin, latin as Pinyin)"
@@ -57,37 +57,80 @@ holds() {
   case "$1" in *nan*) echo "not measured" ;; *) awk "BEGIN { exit !($1) }" && echo yes || echo "**no**" ;; esac
 }
 
-# 1. SpeakToFile against the command line, on the same text, with the same voice.
+# 1. SpeakToFile against the command line, on the same text, with the same voice: on every core,
+# and held to one core (where it renders in one process).
 step "SpeakToFile, 20,000 characters, beside espeak-ng -w ($file_runs runs each, alternating)"
-# One run of each per round, so that a change in the machine's load falls on both alike.
+# One run of each per round, so that a change in the machine's load falls on all alike.
 for ((i = 0; i < file_runs; i++)); do
   hyperfine --runs 1 --style basic --export-json "$work/file.json" \
     -n SpeakToFile "$bin/speak_to_file '$pinyin' $work/text-20000.txt $work/program.wav" \
-    -n espeak-ng "espeak-ng -v cmn-latn-pinyin -w $work/reference.wav -f $work/text-20000.txt" >&2
-  # hyperfine's JSON lists the commands in order, each with its wall time and CPU times.
+    -n espeak-ng "espeak-ng -v cmn-latn-pinyin -w $work/reference.wav -f $work/text-20000.txt" \
+    -n one-core "taskset -c 0 $bin/speak_to_file '$pinyin' $work/text-20000.txt $work/single.wav" >&2
+  # hyperfine's JSON lists the commands in order, each with its wall time and CPU times (the
+  # helpers' included: they are the program's children).
   awk -F: '
     /"command"/ { command++ }
-    /"median"/ { print (command == 1 ? "file_program" : "file_reference"), $2 * 1000 }
+    /"median"/ { print (command == 1 ? "file_program" : command == 2 ? "file_reference" : "file_single"), $2 * 1000 }
     /"user"/ { user[command] = $2 } /"system"/ { kernel[command] = $2 }
     END { print "cpu_program", (user[1] + kernel[1]) * 1000; print "cpu_reference", (user[2] + kernel[2]) * 1000 }
   ' "$work/file.json" | tr -d ',' >>"$samples"
 done
 wav_program=$(stat -c %s "$work/program.wav")
 wav_reference=$(stat -c %s "$work/reference.wav")
+wav_single=$(stat -c %s "$work/single.wav")
+rm -f "$work/program.wav" "$work/reference.wav" "$work/single.wav"
+
+step "SpeakToFile, 200,000 characters, beside espeak-ng -w ($long_runs runs each, alternating)"
+for ((i = 0; i < long_runs; i++)); do
+  hyperfine --runs 1 --style basic --export-json "$work/file.json" \
+    -n SpeakToFile "$bin/speak_to_file '$pinyin' $work/text-200000.txt $work/program.wav" \
+    -n espeak-ng "espeak-ng -v cmn-latn-pinyin -w $work/reference.wav -f $work/text-200000.txt" >&2
+  awk -F: '/"command"/ { command++ } /"median"/ { print (command == 1 ? "long_program" : "long_reference"), $2 * 1000 }' \
+    "$work/file.json" | tr -d ',' >>"$samples"
+done
+long_program_bytes=$(stat -c %s "$work/program.wav")
 rm -f "$work/program.wav" "$work/reference.wav"
 
-# 2. Peak resident memory: the long text against the short one.
+# 1b. The cost of appending a helper's part, and the text length from which parts pay.
+step "appending a part as large as half the 200,000-character file"
+"$bin/assembly_cost" $((long_program_bytes / 2 / 1000000)) "$work" >>"$samples"
+step "one process against two parts, texts of growing length ($runs runs each)"
+"$bin/render_threshold" "$runs" "$work" >>"$samples"
+
+# 2. Peak resident memory: the long text against the short one, the render helpers' added.
+# Runs a command under /usr/bin/time and meanwhile reads the peak resident memory (VmHWM) of the
+# processes it starts; prints the command's own peak and the sum of its children's, in MB.
+tree_peak_mb() {
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" &
+  local timer=$! command="" children=0 pid peak_kb
+  local -A peaks=()
+  while kill -0 "$timer" 2>/dev/null; do
+    [ -n "$command" ] || command=$(cat /proc/"$timer"/task/*/children 2>/dev/null | awk '{ print $1; exit }')
+    if [ -n "$command" ]; then
+      for pid in $(cat /proc/"$command"/task/*/children 2>/dev/null); do
+        peak_kb=$(awk '/^VmHWM/ { print $2 }' /proc/"$pid"/status 2>/dev/null) || true
+        [ -z "$peak_kb" ] || peaks[$pid]=$peak_kb
+      done
+    fi
+    sleep 0.05
+  done
+  wait "$timer"
+  for pid in "${!peaks[@]}"; do children=$((children + peaks[$pid])); done
+  echo "$(($(cat "$work/rss") / 1024)) $((children / 1024))"
+}
 step "peak memory rendering 200 ($runs runs) and 1,000,000 characters ($long_runs runs) to WAV"
 for ((i = 0; i < runs; i++)); do
-  /usr/bin/time -f '%M' -o "$work/rss" "$bin/speak_to_file" "$pinyin" "$work/text-200.txt" "$work/short.wav"
-  echo "rss_200 $(($(cat "$work/rss") / 1024))" >>"$samples"
+  read -r own helpers < <(tree_peak_mb "$bin/speak_to_file" "$pinyin" "$work/text-200.txt" "$work/short.wav")
+  echo "rss_200 $own" >>"$samples"
 done
 long_wav_bytes="?" long_wav_kind="?"
 for ((i = 0; i < long_runs; i++)); do
   start=$(date +%s)
-  /usr/bin/time -f '%M' -o "$work/rss" "$bin/speak_to_file" "$pinyin" "$work/text-1000000.txt" "$work/long.wav"
-  echo "rss_1000000 $(($(cat "$work/rss") / 1024))" >>"$samples"
+  read -r own helpers < <(tree_peak_mb "$bin/speak_to_file" "$pinyin" "$work/text-1000000.txt" "$work/long.wav")
   echo "long_render_s $(($(date +%s) - start))" >>"$samples"
+  echo "rss_1000000 $own" >>"$samples"
+  echo "rss_helpers_1000000 $helpers" >>"$samples"
+  echo "rss_together_1000000 $((own + helpers))" >>"$samples"
   long_wav_bytes=$(stat -c %s "$work/long.wav")
   long_wav_kind=$(head -c 4 "$work/long.wav")
   rm -f "$work/long.wav"
@@ -134,9 +177,19 @@ spoken_by_category() {
 
 # The table; the raw samples stay in the build folder for a closer look.
 cp "$samples" build/bench/samples.txt
-file_p=$(median file_program); file_r=$(median file_reference)
+file_p=$(median file_program); file_r=$(median file_reference); file_s=$(median file_single)
+long_p=$(median long_program); long_r=$(median long_reference)
 cpu_p=$(median cpu_program); cpu_r=$(median cpu_reference)
-rss_l=$(median rss_1000000); rss_s=$(median rss_200)
+rss_l=$(median rss_1000000); rss_s=$(median rss_200); rss_h=$(median rss_helpers_1000000)
+rss_t=$(median rss_together_1000000)
+asm_ms=$(median assembly_ms); asm_commit=$(median assembly_commit_ms); asm_mb=$(median assembly_mb)
+# The shortest text from which two parts beat one process at every longer length measured.
+threshold=$(for n in 100 200 400 800 1600 3200 6400; do
+  echo "$n $(median "threshold_single_$n") $(median "threshold_parted_$n")"
+done | awk '{ n[NR] = $1; s[NR] = $2; p[NR] = $3 } END {
+  at = "none"; for (i = NR; i >= 1 && p[i] < s[i]; i--) at = n[i]; print at }')
+threshold_row=$(awk -v n="$threshold" '$1 == "threshold_bytes_" n { print $2; exit }' "$samples")
+min_part=$(sed -n 's/.*kMinPartBytes = \([0-9]*\);.*/\1/p' platform/speech/parts/PartedRender.h)
 fw_1=$(median first_write_1); fw_l=$(median first_write_1000000)
 mon=$(median 'monitor_.*'); offset=$(median 'sound_offset_.*')
 up_p=$(median startup_program); up_m=$(median startup_minimal); up_t=$(median startup_minimal_text)
@@ -152,9 +205,13 @@ m_load=$(median mandarin_load_ms); m_rss=$(median mandarin_resident_mb); m_rate=
 m_tuned=$(accuracy tuned/all); m_held=$(accuracy held-out/all)
 
 rows=(
-  "| \`SpeakToFile\`, 20,000 Chinese characters to WAV (voice \"$pinyin\") | $(calc %.2f "$file_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$file_r / 1000") s | $(calc %.2f "$file_p / $file_r") | ratio ≤ 1.0 | $(holds "$file_p <= $file_r") | $file_runs |"
-  "| (engine work) the same renderings' CPU time, user + system | $(calc %.2f "$cpu_p / 1000") s | espeak-ng: $(calc %.2f "$cpu_r / 1000") s | $(calc %.2f "$cpu_p / $cpu_r") | — | — | $file_runs |"
-  "| Peak resident memory, 1,000,000 characters to WAV | $rss_l MB | 200 characters: $rss_s MB | +$(calc %d "$rss_l - $rss_s") MB | < 100 MB, ≤ 20 MB above | $(holds "$rss_l < 100 && $rss_l - $rss_s <= 20") | $(count rss_1000000) / $(count rss_200) |"
+  "| \`SpeakToFile\`, 20,000 Chinese characters to WAV (voice \"$pinyin\"), $(nproc) cores | $(calc %.2f "$file_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$file_r / 1000") s | $(calc %.2f "$file_p / $file_r") | ratio ≤ 0.6 | $(holds "$file_p <= 0.6 * $file_r") | $file_runs |"
+  "| \`SpeakToFile\`, 200,000 Chinese characters to WAV, $(nproc) cores | $(calc %.2f "$long_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$long_r / 1000") s | $(calc %.2f "$long_p / $long_r") | ratio ≤ 0.6 | $(holds "$long_p <= 0.6 * $long_r") | $long_runs |"
+  "| (floor) the 20,000 characters held to one core (\`taskset -c 0\`): one process | $(calc %.2f "$file_s / 1000") s | \`espeak-ng -w\`: $(calc %.2f "$file_r / 1000") s | $(calc %.2f "$file_s / $file_r") | — | — | $file_runs |"
+  "| (engine work) the 20,000-character renderings' CPU time, user + system, helpers included | $(calc %.2f "$cpu_p / 1000") s | espeak-ng: $(calc %.2f "$cpu_r / 1000") s | $(calc %.2f "$cpu_p / $cpu_r") | — | — | $file_runs |"
+  "| Appending a render helper's part of $asm_mb MB (half the 200,000-character file) | $(calc %.0f "$asm_ms") ms | with the commit (fsync, rename): $(calc %.0f "$asm_commit") ms | $(calc %.2f "$asm_mb / $asm_ms") GB/s | — | — | 1 |"
+  "| Shortest text that two parts render faster than one process, and longer ones too | $threshold characters ($threshold_row bytes) | the engine cuts texts of $((2 * min_part)) bytes and more | — | engine's length ≥ it | $(holds "$((2 * min_part)) >= ${threshold_row:-999999}") | $runs |"
+  "| Peak resident memory, 1,000,000 characters to WAV: the program and its render helpers together | $rss_t MB | the program $rss_l MB, helpers $rss_h MB; 200 characters: $rss_s MB | — | < 100 MB | $(holds "$rss_t < 100") | $(count rss_1000000) / $(count rss_200) |"
   "| \`Speak\` to the first audio written to the sound server, 1 character | $(calc %.1f "$fw_1") ms | 1,000,000 characters: $(calc %.1f "$fw_l") ms | $(calc %.2f "$fw_1 / $fw_l") | < 50 ms | $(holds "$fw_1 < 50") | $(count first_write_1) |"
   "| \`Speak\` to the first audio written to the sound server, 1,000,000 characters | $(calc %.1f "$fw_l") ms | 1 character: $(calc %.1f "$fw_1") ms | $(calc %.2f "$fw_l / $fw_1") | < 50 ms | $(holds "$fw_l < 50") | $(count first_write_1000000) |"
   "| First sound in the sink's monitor, after the first write, less the audio ahead of it in the stream (sink awake) | $(calc %.1f "$mon") ms | — | — | < 20 ms | $(holds "$mon < 20") | $(($(count monitor_1) + $(count monitor_1000000))) |"
@@ -188,9 +245,11 @@ rows=(
   echo "How each figure is taken:"
   echo
   echo "- Medians hide the load of a shared machine only in part: compare each figure with its reference of the same run, not across runs."
-  echo "- Texts: a Chinese paragraph (with its punctuation and a line break) repeated to 200, 20,000 and 1,000,000 characters (\`bench_text\`)."
-  echo "- \`SpeakToFile\`: whole processes under hyperfine, one run of each per round; \`speak_to_file\` creates the program's text-to-speech component, applies voice, rate 0 and volume 100 and renders the file. The pinyin voice is the one the command line is given, so both read the same text with the same voice (with the program's default Mandarin voice the component also reads Han text with it). WAV sizes: $wav_program bytes (program), $wav_reference bytes (espeak-ng). The CPU row shows the work itself, which the machine's load does not change."
-  echo "- Peak memory: \`/usr/bin/time -f %M\` (maximum resident set) around the same \`speak_to_file\`. The 1,000,000-character file held $long_wav_bytes bytes (\`$long_wav_kind\` header: over 4 GiB the file is RF64) and took $(median long_render_s) s."
+  echo "- Texts: a Chinese paragraph (with its punctuation and a line break) repeated to 200, 20,000, 200,000 and 1,000,000 characters (\`bench_text\`)."
+  echo "- \`SpeakToFile\`: whole processes under hyperfine, one run of each per round; \`speak_to_file\` creates the program's text-to-speech component, applies voice, rate 0 and volume 100 and renders the file. It renders a long text in one part per core: the first in its own process, the others in render helpers at the same time, whose files it then appends. The pinyin voice is the one the command line is given; the component reads the Han text through its Mandarin reader (the lexicon lies beside \`speak_to_file\`), so its pinyin, and the file's length, differ a little from the command line's. WAV sizes at 20,000 characters: $wav_program bytes (program), $wav_single bytes (program, one core), $wav_reference bytes (espeak-ng). The CPU row shows the work itself, which the machine's load does not change."
+  echo "- Appending a part: \`assembly_cost\` writes a file of samples as a helper does, beside the target, then times \`WavFileWriter::AppendFile\`, which copies it with \`copy_file_range\` in 8 MB windows handed to the disk as they go (the page cache holds the part, as after a helper)."
+  echo "- Shortest text: \`render_threshold\` renders texts of 100 to 6,400 characters in this process, whole and cut in two at the middle with one render helper, alternating; the text mixes Chinese sentences and English words, read with the pinyin voice, so that a cut can fall anywhere. A Chinese text read by the Mandarin voices can only be cut between its pieces of at most 8 KB, so it is rendered in parts from about 8 KB on."
+  echo "- Peak memory: \`/usr/bin/time -f %M\` (maximum resident set) around the same \`speak_to_file\`, and the peak (VmHWM) of each render helper it starts, read every 50 ms, summed. The 1,000,000-character file held $long_wav_bytes bytes (\`$long_wav_kind\` header: over 4 GiB the file is RF64) and took $(median long_render_s) s."
   echo "- First write: \`speech_latency\` in-process against a private PulseAudio daemon, a fresh component per run (the first click of \"试听\"): from the call of \`Speak\` to the program's first \`pa_stream_write\`, timed by a wrapper that the benchmark is linked with (\`--wrap=pa_stream_write\`), so the product carries no measuring code."
   echo "- Monitor: from the program's first write to the first sample louder than 1000 arriving at a 2 ms-fragment recording client of the sink's monitor, less the audio that lies ahead of that sample in the stream (the earlier writes and the start of its own, which play first), with the sink kept awake by a low-latency player of silence: what the output's buffering and the server add. The stream keeps up to 300 ms in reserve, so writes run ahead of what is heard; the time from one write to hearing it says nothing on its own."
   echo "- Start-up: \`program_timings\` under Xvfb without a window manager, from process start to the X server's map notification for a top-level window with the expected title, the four programs alternating. The floor rows show what showing Chinese text costs (Qt's font set-up through fontconfig, which the empty window never pays), and that plus what the program must do before its window: load the speech libraries (libespeak-ng and libpulse bring 17 libraries with them) and start the engine, which reads its data and lists the voices (\`ETextToSpeech::Create\`). The program is measured against the second floor: $(calc %.2f "$up_p / $up_e") times it."

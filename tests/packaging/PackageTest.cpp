@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -232,6 +233,11 @@ TEST_F(PackageTest, TheInstalledProgramKeepsSettingsInTheUsersFolder)
     EXPECT_EQ(QDir(root + QStringLiteral("/usr/bin")).entryList(QDir::Files),
         QStringList { QStringLiteral("texttospeech") });
     EXPECT_EQ(ReadFile(root + QStringLiteral("/usr/share/texttospeech/config.ini")), shipped);
+    // The render helper lies where the program looks for it from /usr/bin; it starts (every library
+    // it needs is found) and refuses to run without a request from the program.
+    const QString helper = root + QStringLiteral("/usr/libexec/texttospeech/texttospeech-render");
+    EXPECT_TRUE(QFileInfo(helper).isExecutable());
+    EXPECT_EQ(RunCommand(helper, {}).exitCode, 4) << "the render helper did not start";
 }
 
 } // namespace

@@ -26,8 +26,9 @@ class WavFileWriter;
 // freed once appended, so the target's disk needs at most the file's size and one part.
 class PartedRender {
 public:
-    // Shorter parts cost more to start than they save.
-    static constexpr std::size_t kMinPartBytes = 6 * 1024;
+    // A helper costs some 20 ms to start; below about 1 KB a part costs more than it saves
+    // (measured: bench/RESULTS.md).
+    static constexpr std::size_t kMinPartBytes = 1024;
 
     // One part per core this process may run on, none shorter than kMinPartBytes.
     static std::size_t PartsFor(std::size_t textBytes);
