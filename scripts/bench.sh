@@ -52,6 +52,9 @@ median() {
     awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 count() { awk -v name="$1" '$1 == name' "$samples" | wc -l; }
+# The fastest of the samples of one figure: for the cost of a step, which the machine's other work
+# can only lengthen.
+fastest() { awk -v name="$1" '$1 == name { print $2 }' "$samples" | sort -g | head -1; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 holds() {
   case "$1" in *nan*) echo "not measured" ;; *) awk "BEGIN { exit !($1) }" && echo yes || echo "**no**" ;; esac
@@ -183,9 +186,10 @@ cpu_p=$(median cpu_program); cpu_r=$(median cpu_reference)
 rss_l=$(median rss_1000000); rss_s=$(median rss_200); rss_h=$(median rss_helpers_1000000)
 rss_t=$(median rss_together_1000000)
 asm_ms=$(median assembly_ms); asm_commit=$(median assembly_commit_ms); asm_mb=$(median assembly_mb)
-# The shortest text from which two parts beat one process at every longer length measured.
+# The shortest text from which two parts beat one process at every longer length measured, by the
+# fastest run of each.
 threshold=$(for n in 100 200 400 800 1600 3200 6400; do
-  echo "$n $(median "threshold_single_$n") $(median "threshold_parted_$n")"
+  echo "$n $(fastest "threshold_single_$n") $(fastest "threshold_parted_$n")"
 done | awk '{ n[NR] = $1; s[NR] = $2; p[NR] = $3 } END {
   at = "none"; for (i = NR; i >= 1 && p[i] < s[i]; i--) at = n[i]; print at }')
 threshold_row=$(awk -v n="$threshold" '$1 == "threshold_bytes_" n { print $2; exit }' "$samples")
@@ -248,9 +252,9 @@ rows=(
   echo "- Texts: a Chinese paragraph (with its punctuation and a line break) repeated to 200, 20,000, 200,000 and 1,000,000 characters (\`bench_text\`)."
   echo "- \`SpeakToFile\`: whole processes under hyperfine, one run of each per round; \`speak_to_file\` creates the program's text-to-speech component, applies voice, rate 0 and volume 100 and renders the file. It renders a long text in one part per core: the first in its own process, the others in render helpers at the same time, whose files it then appends. The pinyin voice is the one the command line is given; the component reads the Han text through its Mandarin reader (the lexicon lies beside \`speak_to_file\`), so its pinyin, and the file's length, differ a little from the command line's. WAV sizes at 20,000 characters: $wav_program bytes (program), $wav_single bytes (program, one core), $wav_reference bytes (espeak-ng). The CPU row shows the work itself, which the machine's load does not change."
   echo "- Appending a part: \`assembly_cost\` writes a file of samples as a helper does, beside the target, then times \`WavFileWriter::AppendFile\`, which copies it with \`copy_file_range\` in 8 MB windows handed to the disk as they go (the page cache holds the part, as after a helper)."
-  echo "- Shortest text: \`render_threshold\` renders texts of 100 to 6,400 characters in this process, whole and cut in two at the middle with one render helper, alternating; the text mixes Chinese sentences and English words, read with the pinyin voice, so that a cut can fall anywhere. A Chinese text read by the Mandarin voices can only be cut between its pieces of at most 8 KB, so it is rendered in parts from about 8 KB on."
+  echo "- Shortest text: \`render_threshold\` renders texts of 100 to 6,400 characters in this process, whole and cut in two at the middle with one render helper, alternating; the text mixes Chinese sentences and English words, read with the pinyin voice, so that a cut can fall anywhere. Each length is compared by the fastest of its runs, which the machine's other work cannot shorten. Fastest, whole against in two parts, in ms: $(for n in 100 200 400 800 1600 3200 6400; do printf '%s characters %s / %s; ' "$n" "$(fastest "threshold_single_$n")" "$(fastest "threshold_parted_$n")"; done) The engine starts helpers from four times that length, so that a busy machine, where a helper's start costs more, still gains. A Chinese text read by the Mandarin voices can only be cut between its pieces of at most 8 KB, so it is rendered in parts from about 8 KB on."
   echo "- Peak memory: \`/usr/bin/time -f %M\` (maximum resident set) around the same \`speak_to_file\`, and the peak (VmHWM) of each render helper it starts, read every 50 ms, summed. The 1,000,000-character file held $long_wav_bytes bytes (\`$long_wav_kind\` header: over 4 GiB the file is RF64) and took $(median long_render_s) s."
-  echo "- First write: \`speech_latency\` in-process against a private PulseAudio daemon, a fresh component per run (the first click of \"试听\"): from the call of \`Speak\` to the program's first \`pa_stream_write\`, timed by a wrapper that the benchmark is linked with (\`--wrap=pa_stream_write\`), so the product carries no measuring code."
+  echo "- First write: \`speech_latency\` in-process against a private PulseAudio daemon, a fresh component per run (the first click of \"试听\"): from the call of \`Speak\` to the program's first \`pa_stream_write\`, timed by a wrapper that the benchmark is linked with (\`--wrap=pa_stream_write\`), so the product carries no measuring code. The Mandarin lexicon lies beside the benchmarks as it lies beside the program, so the first \`Speak\` loads it (about 8 ms of the figure; without it, about 4 ms)."
   echo "- Monitor: from the program's first write to the first sample louder than 1000 arriving at a 2 ms-fragment recording client of the sink's monitor, less the audio that lies ahead of that sample in the stream (the earlier writes and the start of its own, which play first), with the sink kept awake by a low-latency player of silence: what the output's buffering and the server add. The stream keeps up to 300 ms in reserve, so writes run ahead of what is heard; the time from one write to hearing it says nothing on its own."
   echo "- Start-up: \`program_timings\` under Xvfb without a window manager, from process start to the X server's map notification for a top-level window with the expected title, the four programs alternating. The floor rows show what showing Chinese text costs (Qt's font set-up through fontconfig, which the empty window never pays), and that plus what the program must do before its window: load the speech libraries (libespeak-ng and libpulse bring 17 libraries with them) and start the engine, which reads its data and lists the voices (\`ETextToSpeech::Create\`). The program is measured against the second floor: $(calc %.2f "$up_p / $up_e") times it."
   echo "- \"退出\": the text pasted into the main window through the clipboard (xclip), read back to check its length, \"试听\" pressed; once its sound reaches the sink's monitor, \"文件\" is clicked, Down Down selects \"退出\", and the time runs from starting \`xdotool key Return\` (its start-up included) to the process's end."

@@ -26,8 +26,8 @@ class WavFileWriter;
 // freed once appended, so the target's disk needs at most the file's size and one part.
 class PartedRender {
 public:
-    // A helper costs some 20 ms to start; below about 1 KB a part costs more than it saves
-    // (measured: bench/RESULTS.md).
+    // A helper costs some 15 ms to start, so that two parts beat one process from texts of about
+    // 500 bytes on (bench/RESULTS.md); four times that leaves room for a busy machine.
     static constexpr std::size_t kMinPartBytes = 1024;
 
     // One part per core this process may run on, none shorter than kMinPartBytes.
