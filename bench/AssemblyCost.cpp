@@ -43,7 +43,8 @@ int main(int argc, char** argv)
     if (!writer->Commit())
         return 1;
     const double committed = Milliseconds(Clock::now() - started);
-    std::printf("assembly_ms %.1f\nassembly_commit_ms %.1f\nassembly_mb %zu\n", appended, committed, megabytes);
+    std::printf(
+        "assembly_ms %.1f\nassembly_commit_ms %.1f\nassembly_mb %zu\n", appended, committed, megabytes);
     std::remove(target.c_str());
     return 0;
 }

@@ -18,8 +18,9 @@
 #include <string_view>
 
 namespace {
-constexpr std::string_view kSentences[] = { "春天来了，山上的花都开了。", "小河里的冰也化了，河水哗哗地流着。",
-    "孩子们在田野里放风筝，笑声传得很远很远。", "老人坐在门口晒太阳，一边喝茶一边讲着过去的故事。" };
+constexpr std::string_view kSentences[]
+    = { "春天来了，山上的花都开了。", "小河里的冰也化了，河水哗哗地流着。",
+          "孩子们在田野里放风筝，笑声传得很远很远。", "老人坐在门口晒太阳，一边喝茶一边讲着过去的故事。" };
 constexpr std::string_view kWords[] = { "Hello ", "Spring ", "Good ", "Story " };
 
 // `characters` code points: sentences, each followed by an English word.

@@ -341,7 +341,8 @@ bool EspeakEngine::Render(EspeakSynthesizer& synthesizer, const FileJob& job)
     }
     const VoicePlan& plan = job.utterance.plan;
     const MandarinReader* reader = ReaderFor(plan);
-    PartedRender render(synthesizer, job.text, job.utterance, reader, reader ? lexicon_ : std::filesystem::path());
+    PartedRender render(
+        synthesizer, job.text, job.utterance, reader, reader ? lexicon_ : std::filesystem::path());
     const std::vector<std::size_t> cuts
         = SpeechPieces::Cuts(job.text, PartedRender::PartsFor(job.text.size()), plan, reader);
     return render.Render(cuts, renderHelper_, job.writer, interrupt_);

@@ -20,7 +20,8 @@ std::unique_ptr<WavFileWriter> WavFileWriter::Create(const std::string& path, st
     std::unique_ptr<WavFileWriter> writer(new WavFileWriter(path, sampleRate));
     const WavHeader::Bytes header = WavHeader::Build(sampleRate, 0);
     if (!writer->file_.IsOpen()
-        || !writer->file_.Write(std::string_view(reinterpret_cast<const char*>(header.data()), header.size())))
+        || !writer->file_.Write(
+            std::string_view(reinterpret_cast<const char*>(header.data()), header.size())))
         return nullptr;
     return writer;
 }
@@ -87,19 +88,22 @@ bool WavFileWriter::CopyFrom(int source, std::uint64_t bytes)
     bool rangeCopy = true;
     std::vector<char> buffer;
     while (bytes > 0) {
-        const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kWriteBehindBytes));
+        const std::size_t window
+            = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kWriteBehindBytes));
         ssize_t copied = -1;
         if (rangeCopy) {
             copied = ::copy_file_range(source, &from, target, nullptr, window, 0);
             // File systems and kernels that cannot copy between these two files say so at once.
-            if (copied < 0 && from == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            if (copied < 0 && from == 0
+                && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
                 rangeCopy = false;
         }
         if (!rangeCopy) {
             buffer.resize(kCopyBufferBytes);
             copied = ::pread(source, buffer.data(), std::min(window, buffer.size()), from);
             if (copied > 0
-                && !FileDescriptor::WriteAll(target, std::string_view(buffer.data(), static_cast<std::size_t>(copied))))
+                && !FileDescriptor::WriteAll(
+                    target, std::string_view(buffer.data(), static_cast<std::size_t>(copied))))
                 return Fail();
             if (copied > 0)
                 from += copied;

@@ -15,7 +15,8 @@ RunningProgram::RunningProgram()
     const QString built = QStringLiteral(TTS_PROGRAM_PATH);
     QFile::copy(built, program_);
     // The Mandarin lexicon and the render helper lie beside the program, as in the build folder.
-    for (const QString& name : { QStringLiteral("mandarin-lexicon.bin"), QStringLiteral("texttospeech-render") })
+    for (const QString& name :
+        { QStringLiteral("mandarin-lexicon.bin"), QStringLiteral("texttospeech-render") })
         QFile::link(QFileInfo(built).dir().filePath(name), folder_.filePath(name));
 }
 

@@ -24,7 +24,8 @@ std::string SpeechText()
 {
     std::string text;
     for (int i = 0; i < 120; ++i)
-        text += "春天来了，山上的花都开了。小河里的冰也化了，河水哗哗地流着。孩子们在田野里放风筝，笑声传得很远很远。\n";
+        text += "春天来了，山上的花都开了。小河里的冰也化了，河水哗哗地流着。孩子们在田野里放风筝，笑声传得很"
+                "远很远。\n";
     return text;
 }
 
@@ -33,7 +34,8 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
 {
     std::vector<pid_t> children;
     std::error_code error;
-    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", error)) {
+    for (const fs::directory_entry& task :
+        fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", error)) {
         std::ifstream list(task.path() / "children");
         for (pid_t pid = 0; list >> pid;)
             children.push_back(pid);
@@ -91,7 +93,8 @@ TEST(GenerateFileKillTest, AnExistingFileSurvivesAndNoHalfFileAppears)
             const auto deadline = std::chrono::steady_clock::now() + 500ms;
             while (!HasEnded(helper) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(10ms);
-            EXPECT_TRUE(HasEnded(helper)) << "round " << round << ": helper " << helper << " outlived the program";
+            EXPECT_TRUE(HasEnded(helper))
+                << "round " << round << ": helper " << helper << " outlived the program";
         }
 
         if (scratch.Read("speech.wav") == older)

@@ -6,11 +6,11 @@
 // samples repeat exactly only from a fresh process (render_part): a render in this process is
 // compared by its length, which that phase moves by a few samples a piece.
 
+#include "platform/speech/parts/PartedRender.h"
 #include "platform/mandarin/MandarinReader.h"
 #include "platform/speech/EspeakSynthesizer.h"
 #include "platform/speech/VoicePlans.h"
 #include "platform/speech/WavFileWriter.h"
-#include "platform/speech/parts/PartedRender.h"
 #include "platform/speech/parts/RenderHelper.h"
 #include "tests/config/ScratchDirectory.h"
 #include "tests/faults/TmpfsMount.h"
@@ -37,7 +37,8 @@ std::string ChineseText()
 {
     std::string text;
     for (int i = 1; i <= 75; ++i) {
-        text += "第" + std::to_string(i) + "章：2024年3月15日，气温零下5.5℃，湿度百分之" + std::to_string(30 + i)
+        text += "第" + std::to_string(i) + "章：2024年3月15日，气温零下5.5℃，湿度百分之"
+            + std::to_string(30 + i)
             + "。老人坐在门口晒太阳，一边喝茶一边讲着过去的故事；那一年的雪下得特别大，村里的路都被封住了。\n"
               "电话是010-12345678，价格是1,280元，比去年涨了12%！\n";
     }
@@ -59,7 +60,8 @@ std::string MixedText()
 {
     std::string text;
     for (int i = 0; i < 12; ++i)
-        text += "我们在New York住了" + std::to_string(i + 2) + "天, then we flew home。Hello, 2024年的春天来了。\nThe end.\n";
+        text += "我们在New York住了" + std::to_string(i + 2)
+            + "天, then we flew home。Hello, 2024年的春天来了。\nThe end.\n";
     return text;
 }
 
@@ -67,7 +69,8 @@ std::string EnglishText()
 {
     std::string text;
     for (int i = 0; i < 170; ++i)
-        text += "Chapter " + std::to_string(i) + ": the quick brown fox jumps over 3 lazy dogs, at 10:45 pm.\n"
+        text += "Chapter " + std::to_string(i)
+            + ": the quick brown fox jumps over 3 lazy dogs, at 10:45 pm.\n"
             + "It ran 2.5 miles; then it rested!\n";
     return text;
 }
@@ -235,12 +238,12 @@ bool AfterPause(std::string_view before, std::string_view)
 class CutTest : public PartedRenderTest, public ::testing::WithParamInterface<CutCase> { };
 
 // render_part in a process of its own; its samples, and what it printed.
-std::pair<std::vector<std::int16_t>, std::string> RenderPart(const ScratchDirectory& scratch, const std::string& voice,
-    std::size_t from, std::size_t to, const std::vector<std::size_t>& cuts = {})
+std::pair<std::vector<std::int16_t>, std::string> RenderPart(const ScratchDirectory& scratch,
+    const std::string& voice, std::size_t from, std::size_t to, const std::vector<std::size_t>& cuts = {})
 {
     const std::string output = scratch.PathOf("part.wav");
-    std::vector<std::string> command
-        = { TTS_RENDER_PART_PATH, scratch.PathOf("text.txt"), voice, output, std::to_string(from), std::to_string(to) };
+    std::vector<std::string> command = { TTS_RENDER_PART_PATH, scratch.PathOf("text.txt"), voice, output,
+        std::to_string(from), std::to_string(to) };
     for (const std::size_t cut : cuts)
         command.push_back(std::to_string(cut));
     const std::optional<std::string> printed = SoundProcess::Output(command, {}, 240s);
@@ -255,7 +258,8 @@ TEST_P(CutTest, EachPartHoldsTheSamplesOfAProcessOfItsOwn)
     const std::string text = test.text();
     scratch_.Write("text.txt", text);
     const Utterance utterance = UtteranceFor(test.voice);
-    const std::vector<std::size_t> boundaries = SpeechPieces::Cuts(text, text.size(), utterance.plan, reader_);
+    const std::vector<std::size_t> boundaries
+        = SpeechPieces::Cuts(text, text.size(), utterance.plan, reader_);
     std::vector<std::size_t> cuts;
     if (test.wanted.empty())
         cuts = boundaries;
@@ -277,7 +281,8 @@ TEST_P(CutTest, EachPartHoldsTheSamplesOfAProcessOfItsOwn)
     bounds.insert(bounds.end(), cuts.begin(), cuts.end());
     bounds.push_back(text.size());
     for (std::size_t part = 0; part + 1 < bounds.size(); ++part) {
-        const std::vector<std::int16_t> alone = RenderPart(scratch_, test.voice, bounds[part], bounds[part + 1]).first;
+        const std::vector<std::int16_t> alone
+            = RenderPart(scratch_, test.voice, bounds[part], bounds[part + 1]).first;
         ASSERT_FALSE(alone.empty()) << "part " << part;
         parts.insert(parts.end(), alone.begin(), alone.end());
     }
@@ -288,7 +293,8 @@ TEST_P(CutTest, EachPartHoldsTheSamplesOfAProcessOfItsOwn)
 INSTANTIATE_TEST_SUITE_P(Texts, CutTest,
     ::testing::Values(CutCase { "MandarinEveryBoundary", "sit/cmn", ChineseText, {} },
         CutCase { "MandarinInsideClauses", "sit/cmn", ChineseWithoutPauses, {} },
-        CutCase { "PinyinVoiceMixedText", "sit/cmn-Latn-pinyin", MixedText, { BeforeDigit, AfterLineBreak, AfterPause } },
+        CutCase { "PinyinVoiceMixedText", "sit/cmn-Latn-pinyin", MixedText,
+            { BeforeDigit, AfterLineBreak, AfterPause } },
         CutCase { "EnglishEveryBoundary", "gmw/en-US", EnglishText, {} },
         CutCase { "CantoneseEveryBoundary", "sit/yue", ChineseText, {} }),
     [](const ::testing::TestParamInfo<CutCase>& test) { return std::string(test.param.name); });
@@ -318,9 +324,8 @@ TEST_F(PartedRenderTest, WithoutAWorkingHelperEveryPartIsSaidHere)
     const std::vector<std::size_t> cuts = SpeechPieces::Cuts(text, 3, utterance.plan, reader_);
     ASSERT_EQ(cuts.size(), 2u);
     const std::vector<std::int16_t> whole = Whole(text, utterance);
-    for (const std::optional<fs::path>& helper :
-        { std::optional<fs::path>(), std::optional<fs::path>(scratch_.PathOf("missing")),
-            std::optional<fs::path>("/bin/false") }) {
+    for (const std::optional<fs::path>& helper : { std::optional<fs::path>(),
+             std::optional<fs::path>(scratch_.PathOf("missing")), std::optional<fs::path>("/bin/false") }) {
         SCOPED_TRACE(helper.value_or("no helper"));
         const Rendered parted = Render(text, utterance, cuts, helper);
         ASSERT_TRUE(parted.ok);
@@ -336,8 +341,8 @@ TEST_F(PartedRenderTest, AStopEndsTheRenderAndEveryHelper)
     const Utterance utterance = UtteranceFor("sit/cmn");
     std::atomic<bool> stop { false };
     ChildWatcher stopper([&stop](pid_t) { stop = true; });
-    const Rendered parted
-        = Render(text, utterance, SpeechPieces::Cuts(text, 3, utterance.plan, reader_), helper_, scratch_.Path(), stop);
+    const Rendered parted = Render(text, utterance, SpeechPieces::Cuts(text, 3, utterance.plan, reader_),
+        helper_, scratch_.Path(), stop);
     ASSERT_TRUE(stopper.Join()) << "no helper was seen";
     EXPECT_FALSE(parted.ok);
     EXPECT_TRUE(Children().empty());
@@ -357,8 +362,8 @@ TEST_F(PartedRenderTest, AFullDiskFailsTheRenderAndLeavesTheOldFile)
 
     const std::string text = ChineseText();
     const Utterance utterance = UtteranceFor("sit/cmn");
-    const Rendered parted
-        = Render(text, utterance, SpeechPieces::Cuts(text, 3, utterance.plan, reader_), helper_, folder, running_);
+    const Rendered parted = Render(
+        text, utterance, SpeechPieces::Cuts(text, 3, utterance.plan, reader_), helper_, folder, running_);
     EXPECT_FALSE(parted.ok);
     EXPECT_TRUE(Children().empty());
     std::ifstream kept(folder + "/speech.wav");

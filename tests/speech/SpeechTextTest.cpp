@@ -14,18 +14,19 @@
 namespace {
 const std::string kReplacement = "\xEF\xBF\xBD";
 
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& tested)
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& tested)
 {
     return tested.param.name;
 }
 
 // Cases print as their names, not as bytes.
 template <class Case>
-concept NamedCase = requires(const Case& c) { c.name; };
+concept NamedCase = requires(const Case& c)
+{
+    c.name;
+};
 
-template <NamedCase Case>
-void PrintTo(const Case& c, std::ostream* out)
+template <NamedCase Case> void PrintTo(const Case& c, std::ostream* out)
 {
     *out << c.name;
 }
@@ -55,13 +56,20 @@ TEST_P(Utf8SanitizeTest, ReplacesEachInvalidByteWithOneReplacementCharacter)
 
 INSTANTIATE_TEST_SUITE_P(Texts, Utf8SanitizeTest,
     testing::Values(SanitizeCase { "Valid", "Hello 你好 😀", "Hello 你好 😀" },
-        SanitizeCase { "LoneByte", "a\xFF" "b", "a" + kReplacement + "b" },
+        SanitizeCase { "LoneByte",
+            "a\xFF"
+            "b",
+            "a" + kReplacement + "b" },
         SanitizeCase { "Nul", std::string("a\0b", 3), "a" + kReplacement + "b" },
         SanitizeCase { "TruncatedAtEnd", "a\xE4\xBD", "a" + kReplacement + kReplacement },
-        SanitizeCase { "TruncatedBeforeAscii", "\xE4\xBD" "a", kReplacement + kReplacement + "a" },
+        SanitizeCase { "TruncatedBeforeAscii",
+            "\xE4\xBD"
+            "a",
+            kReplacement + kReplacement + "a" },
         SanitizeCase { "Overlong", "\xC0\xAF", kReplacement + kReplacement },
         SanitizeCase { "Surrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement },
-        SanitizeCase { "BeyondUnicode", "\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement },
+        SanitizeCase {
+            "BeyondUnicode", "\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement },
         SanitizeCase { "StrayContinuation", "\x80", kReplacement }),
     CaseName<SanitizeCase>);
 
@@ -125,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, SpeechSegmenterTest,
     testing::Values(SegmentCase { "Empty", "", true, 100, {} },
         SegmentCase { "OneSentence", "Hello world.", false, 100, { { "Hello world.", Other, true } } },
         SegmentCase { "HanOnly", "你好，世界。", true, 100, { { "你好，世界。", Han, true } } },
-        SegmentCase { "HanNotSeparated", "我喜欢Python编程", false, 100, { { "我喜欢Python编程", Other, true } } },
+        SegmentCase {
+            "HanNotSeparated", "我喜欢Python编程", false, 100, { { "我喜欢Python编程", Other, true } } },
         SegmentCase { "LatinWordInHan", "我喜欢Python编程", true, 100,
             { { "我喜欢", Han, false }, { "Python", Other, false }, { "编程", Han, true } } },
         SegmentCase { "DigitsAfterBlankGoWithHan", "Hello, 2024年", true, 100,
@@ -196,13 +205,14 @@ TEST(SpeechPiecesCutsTest, CutsAtTheSegmentBoundaryNearestEachShare)
         ASSERT_EQ(cuts.size(), parts - 1);
         for (std::size_t part = 1; part < parts; ++part) {
             const std::size_t share = text.size() * part / parts;
-            const auto nearest = std::min_element(boundaries.begin(), boundaries.end(),
-                [&](std::size_t a, std::size_t b) { return std::max(a, share) - std::min(a, share) < std::max(b, share) - std::min(b, share); });
+            const auto nearest = std::min_element(
+                boundaries.begin(), boundaries.end(), [&](std::size_t a, std::size_t b) {
+                    return std::max(a, share) - std::min(a, share) < std::max(b, share) - std::min(b, share);
+                });
             EXPECT_EQ(cuts[part - 1], *nearest) << "part " << part;
         }
     }
 }
-
 
 struct InitialVoiceCase {
     const char* name;
@@ -218,7 +228,8 @@ TEST_P(InitialVoiceTest, PicksTheFirstChineseVoice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, InitialVoiceTest,
-    testing::Values(InitialVoiceCase { "FirstOfSeveral", { "English", "Chinese (Mandarin)", "Chinese (Cantonese)" }, 1 },
+    testing::Values(
+        InitialVoiceCase { "FirstOfSeveral", { "English", "Chinese (Mandarin)", "Chinese (Cantonese)" }, 1 },
         InitialVoiceCase { "AnyLetterCase", { "english", "CHINESE voice" }, 1 },
         InitialVoiceCase { "ChineseWord", { "Microsoft Huihui - 中文(简体)", "Chinese" }, 0 },
         InitialVoiceCase { "UnreadableSkipped", { "", "Chinese" }, 1 },
@@ -242,8 +253,10 @@ TEST_P(FindVoiceTest, MatchesWholeDescriptionsByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, FindVoiceTest,
-    testing::Values(FindVoiceCase { "Exact", "Chinese (Mandarin)", 2 }, FindVoiceCase { "FirstOfTwins", "English", 1 },
-        FindVoiceCase { "OtherCase", "english", std::nullopt }, FindVoiceCase { "Prefix", "Chinese", std::nullopt },
+    testing::Values(FindVoiceCase { "Exact", "Chinese (Mandarin)", 2 },
+        FindVoiceCase { "FirstOfTwins", "English", 1 },
+        FindVoiceCase { "OtherCase", "english", std::nullopt },
+        FindVoiceCase { "Prefix", "Chinese", std::nullopt },
         FindVoiceCase { "TrailingBlank", "English ", std::nullopt },
         FindVoiceCase { "EmptyNeverMatches", "", std::nullopt }),
     CaseName<FindVoiceCase>);

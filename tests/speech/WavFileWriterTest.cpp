@@ -2,8 +2,8 @@
 // only when the file is complete.
 
 #include "platform/speech/WavFileWriter.h"
-#include "platform/speech/WavHeader.h"
 #include "platform/speech/SampleWriter.h"
+#include "platform/speech/WavHeader.h"
 
 #include "tests/support/SoundFile.h"
 #include "tests/support/SoundProcess.h"
@@ -326,7 +326,8 @@ TEST_F(WavFileWriterTest, AppendFilePutsAFileOfSamplesInPlace)
             FileDescriptor partFile = writer ? writer->CreateScratchFile() : FileDescriptor();
             SampleWriter partWriter(partFile.Get());
             const bool written = partFile.IsOpen() && writer->Append(own) && partWriter.Append(part)
-                && partWriter.Flush() && writer->AppendFile(partFile.Get()) && writer->Append(more) && writer->Commit();
+                && partWriter.Flush() && writer->AppendFile(partFile.Get()) && writer->Append(more)
+                && writer->Commit();
             ::_exit(written ? 0 : 1);
         }
         int status = 0;

@@ -14,7 +14,8 @@ class SoundProcess {
 public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
-    SoundProcess(const std::vector<std::string>& arguments, const Environment& environment, int outputFd = -1);
+    SoundProcess(
+        const std::vector<std::string>& arguments, const Environment& environment, int outputFd = -1);
     ~SoundProcess();
     SoundProcess(const SoundProcess&) = delete;
     SoundProcess& operator=(const SoundProcess&) = delete;

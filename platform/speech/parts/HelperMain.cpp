@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     const std::unique_ptr<MappedFile> textFile = MappedFile::Open("/proc/self/fd/0");
     if (!textFile)
         return RenderRequest::kFailed;
-    const std::string_view text(reinterpret_cast<const char*>(textFile->Bytes().data()), textFile->Bytes().size());
+    const std::string_view text(
+        reinterpret_cast<const char*>(textFile->Bytes().data()), textFile->Bytes().size());
     if (request->to > text.size())
         return RenderRequest::kFailed;
 

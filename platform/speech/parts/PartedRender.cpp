@@ -64,8 +64,8 @@ bool PartedRender::Render(const std::vector<std::size_t>& cuts,
             FileDescriptor output = writer.CreateScratchFile();
             if (!output.IsOpen())
                 break;
-            const RenderRequest request { ::getpid(), bounds[part], bounds[part + 1], synthesizer_.SampleRate(),
-                utterance_, lexicon_.string() };
+            const RenderRequest request { ::getpid(), bounds[part], bounds[part + 1],
+                synthesizer_.SampleRate(), utterance_, lexicon_.string() };
             helpers[part] = RenderHelper::Start(*helper, request, text.Get(), std::move(output));
         }
     }

@@ -28,8 +28,8 @@ public:
 
     // Starts the helper on `text`, a file that holds the whole text, to write into `output`.
     // Null when the process cannot be started.
-    static std::unique_ptr<RenderHelper> Start(
-        const std::filesystem::path& executable, const RenderRequest& request, int text, FileDescriptor output);
+    static std::unique_ptr<RenderHelper> Start(const std::filesystem::path& executable,
+        const RenderRequest& request, int text, FileDescriptor output);
     ~RenderHelper();
     RenderHelper(const RenderHelper&) = delete;
     RenderHelper& operator=(const RenderHelper&) = delete;

@@ -5,11 +5,11 @@
 #include <string_view>
 
 namespace {
-constexpr std::string_view kOptions[] = { "--parent", "--from", "--to", "--sample-rate", "--voice", "--reading",
-    "--chinese-voice", "--latin-voice", "--latin-as-written", "--words-per-minute", "--volume", "--lexicon" };
+constexpr std::string_view kOptions[]
+    = { "--parent", "--from", "--to", "--sample-rate", "--voice", "--reading", "--chinese-voice",
+          "--latin-voice", "--latin-as-written", "--words-per-minute", "--volume", "--lexicon" };
 
-template <typename Number>
-bool ParseNumber(const std::string& text, Number& number)
+template <typename Number> bool ParseNumber(const std::string& text, Number& number)
 {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, number);
@@ -43,13 +43,15 @@ std::optional<RenderRequest> RenderRequest::Parse(int argc, const char* const* a
     VoicePlan& plan = request.utterance.plan;
     int reading = -1;
     int latinAsWritten = -1;
-    const bool numbers = ParseNumber(values["--parent"], request.parent) && ParseNumber(values["--from"], request.from)
-        && ParseNumber(values["--to"], request.to) && ParseNumber(values["--sample-rate"], request.sampleRate)
-        && ParseNumber(values["--reading"], reading) && ParseNumber(values["--latin-as-written"], latinAsWritten)
+    const bool numbers = ParseNumber(values["--parent"], request.parent)
+        && ParseNumber(values["--from"], request.from) && ParseNumber(values["--to"], request.to)
+        && ParseNumber(values["--sample-rate"], request.sampleRate)
+        && ParseNumber(values["--reading"], reading)
+        && ParseNumber(values["--latin-as-written"], latinAsWritten)
         && ParseNumber(values["--words-per-minute"], request.utterance.wordsPerMinute)
         && ParseNumber(values["--volume"], request.utterance.volume);
-    if (!numbers || reading < 0 || reading > static_cast<int>(VoicePlan::Reading::Cantonese) || latinAsWritten < 0
-        || latinAsWritten > 1 || request.from > request.to)
+    if (!numbers || reading < 0 || reading > static_cast<int>(VoicePlan::Reading::Cantonese)
+        || latinAsWritten < 0 || latinAsWritten > 1 || request.from > request.to)
         return std::nullopt;
     plan.voice = values["--voice"];
     plan.reading = static_cast<VoicePlan::Reading>(reading);
