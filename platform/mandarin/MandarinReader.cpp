@@ -1,10 +1,9 @@
 #include "platform/mandarin/MandarinReader.h"
 
+#include "platform/files/ProgramFile.h"
 #include "platform/mandarin/Lexicon.h"
 #include "platform/mandarin/RunBuilder.h"
 #include "platform/mandarin/TextTokenizer.h"
-
-#include <system_error>
 
 namespace {
 
@@ -39,17 +38,7 @@ std::unique_ptr<MandarinReader> MandarinReader::Open(const std::filesystem::path
 
 std::optional<std::filesystem::path> MandarinReader::FindLexicon()
 {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    const std::filesystem::path directory = executable.parent_path();
-    for (const std::filesystem::path& candidate :
-        { directory / kLexiconFileName, directory / ".." / "share" / "texttospeech" / kLexiconFileName }) {
-        if (std::filesystem::is_regular_file(candidate, error))
-            return candidate.lexically_normal();
-    }
-    return std::nullopt;
+    return FindProgramFile(kLexiconFileName, "share/texttospeech");
 }
 
 MandarinReader::MandarinReader(std::unique_ptr<Lexicon> lexicon)

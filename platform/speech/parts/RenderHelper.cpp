@@ -1,5 +1,7 @@
 #include "platform/speech/parts/RenderHelper.h"
 
+#include "platform/files/ProgramFile.h"
+
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -12,7 +14,6 @@
 extern char** environ;
 
 namespace {
-constexpr const char* kExecutableName = "texttospeech-render";
 constexpr int kStopPollMilliseconds = 20;
 
 // posix_spawn's settings, released whatever happens.
@@ -37,17 +38,7 @@ struct SpawnSettings {
 
 std::optional<std::filesystem::path> RenderHelper::Find()
 {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    const std::filesystem::path directory = executable.parent_path();
-    for (const std::filesystem::path& candidate :
-        { directory / kExecutableName, directory / ".." / "libexec" / "texttospeech" / kExecutableName }) {
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate.lexically_normal();
-    }
-    return std::nullopt;
+    return FindProgramFile("texttospeech-render", "libexec/texttospeech");
 }
 
 std::unique_ptr<RenderHelper> RenderHelper::Start(
