@@ -4,15 +4,17 @@
 # bench/RESULTS.md. Not part of the test command. About eight minutes on two cores, most of it
 # rendering a 1,000,000-character text into a WAV file (some 10 GB, deleted afterwards).
 #
-# Runs per figure can be changed with BENCH_RUNS (default 5), BENCH_FILE_RUNS (default 3, the
-# 20,000-character renderings, several seconds each) and BENCH_LONG_RUNS (default 1, the
-# 200,000- and 1,000,000-character renderings, which take minutes).
+# Runs per figure can be changed with BENCH_RUNS (default 5), BENCH_FILE_RUNS (default 9, the
+# 20,000-character renderings, several seconds each), BENCH_MID_RUNS (default 3, the
+# 200,000-character renderings, about a minute each) and BENCH_LONG_RUNS (default 1, the
+# 1,000,000-character rendering, which takes minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${BENCH_RUNS:-5}
 long_runs=${BENCH_LONG_RUNS:-1}
-file_runs=${BENCH_FILE_RUNS:-3}
+file_runs=${BENCH_FILE_RUNS:-9}
+mid_runs=${BENCH_MID_RUNS:-3}
 
 bash scripts/install-dependencies.sh test
 # The reference command line, the public timing tools, the clipboard tool that pastes a long
@@ -83,8 +85,8 @@ wav_reference=$(stat -c %s "$work/reference.wav")
 wav_single=$(stat -c %s "$work/single.wav")
 rm -f "$work/program.wav" "$work/reference.wav" "$work/single.wav"
 
-step "SpeakToFile, 200,000 characters, beside espeak-ng -w ($long_runs runs each, alternating)"
-for ((i = 0; i < long_runs; i++)); do
+step "SpeakToFile, 200,000 characters, beside espeak-ng -w ($mid_runs runs each, alternating)"
+for ((i = 0; i < mid_runs; i++)); do
   hyperfine --runs 1 --style basic --export-json "$work/file.json" \
     -n SpeakToFile "$bin/speak_to_file '$pinyin' $work/text-200000.txt $work/program.wav" \
     -n espeak-ng "espeak-ng -v cmn-latn-pinyin -w $work/reference.wav -f $work/text-200000.txt" >&2
@@ -210,12 +212,13 @@ m_tuned=$(accuracy tuned/all); m_held=$(accuracy held-out/all)
 
 rows=(
   "| \`SpeakToFile\`, 20,000 Chinese characters to WAV (voice \"$pinyin\"), $(nproc) cores | $(calc %.2f "$file_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$file_r / 1000") s | $(calc %.2f "$file_p / $file_r") | ratio ≤ 0.6 | $(holds "$file_p <= 0.6 * $file_r") | $file_runs |"
-  "| \`SpeakToFile\`, 200,000 Chinese characters to WAV, $(nproc) cores | $(calc %.2f "$long_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$long_r / 1000") s | $(calc %.2f "$long_p / $long_r") | ratio ≤ 0.6 | $(holds "$long_p <= 0.6 * $long_r") | $long_runs |"
+  "| \`SpeakToFile\`, 200,000 Chinese characters to WAV, $(nproc) cores | $(calc %.2f "$long_p / 1000") s | \`espeak-ng -v cmn-latn-pinyin -w\`: $(calc %.2f "$long_r / 1000") s | $(calc %.2f "$long_p / $long_r") | ratio ≤ 0.6 | $(holds "$long_p <= 0.6 * $long_r") | $mid_runs |"
+  "| (calmest) the fastest run of each, 20,000 / 200,000 characters | $(calc %.2f "$(fastest file_program) / 1000") / $(calc %.2f "$(fastest long_program) / 1000") s | espeak-ng: $(calc %.2f "$(fastest file_reference) / 1000") / $(calc %.2f "$(fastest long_reference) / 1000") s | $(calc %.2f "$(fastest file_program) / $(fastest file_reference)") / $(calc %.2f "$(fastest long_program) / $(fastest long_reference)") | — | — | $file_runs / $mid_runs |"
   "| (floor) the 20,000 characters held to one core (\`taskset -c 0\`): one process | $(calc %.2f "$file_s / 1000") s | \`espeak-ng -w\`: $(calc %.2f "$file_r / 1000") s | $(calc %.2f "$file_s / $file_r") | — | — | $file_runs |"
   "| (engine work) the 20,000-character renderings' CPU time, user + system, helpers included | $(calc %.2f "$cpu_p / 1000") s | espeak-ng: $(calc %.2f "$cpu_r / 1000") s | $(calc %.2f "$cpu_p / $cpu_r") | — | — | $file_runs |"
   "| Appending a render helper's part of $asm_mb MB (half the 200,000-character file) | $(calc %.0f "$asm_ms") ms | with the commit (fsync, rename): $(calc %.0f "$asm_commit") ms | $(calc %.2f "$asm_mb / $asm_ms") GB/s | — | — | 1 |"
   "| Shortest text that two parts render faster than one process, and longer ones too | $threshold characters ($threshold_row bytes) | the engine cuts texts of $((2 * min_part)) bytes and more | — | engine's length ≥ it | $(holds "$((2 * min_part)) >= ${threshold_row:-999999}") | $runs |"
-  "| Peak resident memory, 1,000,000 characters to WAV: the program and its render helpers together | $rss_t MB | the program $rss_l MB, helpers $rss_h MB; 200 characters: $rss_s MB | — | < 100 MB | $(holds "$rss_t < 100") | $(count rss_1000000) / $(count rss_200) |"
+  "| Peak resident memory, 1,000,000 characters to WAV: the program and its render helpers together | $rss_t MB | the program $rss_l MB, helpers $rss_h MB; the program for 200 characters: $rss_s MB | +$(calc %d "$rss_l - $rss_s") MB | < 100 MB together, the program ≤ 20 MB above | $(holds "$rss_t < 100 && $rss_l - $rss_s <= 20") | $(count rss_1000000) / $(count rss_200) |"
   "| \`Speak\` to the first audio written to the sound server, 1 character | $(calc %.1f "$fw_1") ms | 1,000,000 characters: $(calc %.1f "$fw_l") ms | $(calc %.2f "$fw_1 / $fw_l") | < 50 ms | $(holds "$fw_1 < 50") | $(count first_write_1) |"
   "| \`Speak\` to the first audio written to the sound server, 1,000,000 characters | $(calc %.1f "$fw_l") ms | 1 character: $(calc %.1f "$fw_1") ms | $(calc %.2f "$fw_l / $fw_1") | < 50 ms | $(holds "$fw_l < 50") | $(count first_write_1000000) |"
   "| First sound in the sink's monitor, after the first write, less the audio ahead of it in the stream (sink awake) | $(calc %.1f "$mon") ms | — | — | < 20 ms | $(holds "$mon < 20") | $(($(count monitor_1) + $(count monitor_1000000))) |"
@@ -250,7 +253,7 @@ rows=(
   echo
   echo "- Medians hide the load of a shared machine only in part: compare each figure with its reference of the same run, not across runs."
   echo "- Texts: a Chinese paragraph (with its punctuation and a line break) repeated to 200, 20,000, 200,000 and 1,000,000 characters (\`bench_text\`)."
-  echo "- \`SpeakToFile\`: whole processes under hyperfine, one run of each per round; \`speak_to_file\` creates the program's text-to-speech component, applies voice, rate 0 and volume 100 and renders the file. It renders a long text in one part per core: the first in its own process, the others in render helpers at the same time, whose files it then appends. The pinyin voice is the one the command line is given; the component reads the Han text through its Mandarin reader (the lexicon lies beside \`speak_to_file\`), so its pinyin, and the file's length, differ a little from the command line's. WAV sizes at 20,000 characters: $wav_program bytes (program), $wav_single bytes (program, one core), $wav_reference bytes (espeak-ng). The CPU row shows the work itself, which the machine's load does not change."
+  echo "- \`SpeakToFile\`: whole processes under hyperfine, one run of each per round; \`speak_to_file\` creates the program's text-to-speech component, applies voice, rate 0 and volume 100 and renders the file. It renders a long text in one part per core: the first in its own process, the others in render helpers at the same time, whose files it then appends. The pinyin voice is the one the command line is given; the component reads the Han text through its Mandarin reader (the lexicon lies beside \`speak_to_file\`), so its pinyin, and the file's length, differ a little from the command line's. WAV sizes at 20,000 characters: $wav_program bytes (program), $wav_single bytes (program, one core), $wav_reference bytes (espeak-ng). The CPU row shows the work itself, which the machine's load does not change. Two parts need both cores at once, so other work on this shared machine slows them more than one process: the rounds' ratios at 20,000 characters were $(awk '$1 == "file_program" { p[++n] = $2 } $1 == "file_reference" { r[++m] = $2 } END { for (i = 1; i <= n; i++) printf "%s%.2f", (i > 1 ? ", " : ""), p[i] / r[i] }' "$samples"). The calmest row compares the fastest runs, which other work cannot shorten."
   echo "- Appending a part: \`assembly_cost\` writes a file of samples as a helper does, beside the target, then times \`WavFileWriter::AppendFile\`, which copies it with \`copy_file_range\` in 8 MB windows handed to the disk as they go (the page cache holds the part, as after a helper)."
   echo "- Shortest text: \`render_threshold\` renders texts of 100 to 6,400 characters in this process, whole and cut in two at the middle with one render helper, alternating; the text mixes Chinese sentences and English words, read with the pinyin voice, so that a cut can fall anywhere. Each length is compared by the fastest of its runs, which the machine's other work cannot shorten. Fastest, whole against in two parts, in ms: $(for n in 100 200 400 800 1600 3200 6400; do printf '%s characters %s / %s; ' "$n" "$(fastest "threshold_single_$n")" "$(fastest "threshold_parted_$n")"; done) The engine starts helpers from four times that length, so that a busy machine, where a helper's start costs more, still gains. A Chinese text read by the Mandarin voices can only be cut between its pieces of at most 8 KB, so it is rendered in parts from about 8 KB on."
   echo "- Peak memory: \`/usr/bin/time -f %M\` (maximum resident set) around the same \`speak_to_file\`, and the peak (VmHWM) of each render helper it starts, read every 50 ms, summed. The 1,000,000-character file held $long_wav_bytes bytes (\`$long_wav_kind\` header: over 4 GiB the file is RF64) and took $(median long_render_s) s."
