@@ -1,9 +1,11 @@
 // Replacing a file in one step, as the settings file and WAV files are written: what the target is
 // afterwards (content, permission bits, links), what is refused, and what a writer leaves behind when
-// it is dropped or its process dies. The same tests run twice: with unnamed files (O_TMPFILE), and
-// with the kernel refusing them, where the writer falls back to a hidden named file.
+// it is dropped or its process dies; and the unnamed files a render's parts go into. The same tests
+// run twice: with unnamed files (O_TMPFILE), and with the kernel refusing them, where the writer
+// falls back to a hidden named file.
 
 #include "platform/files/AtomicFileWriter.h"
+#include "platform/files/UnnamedFile.h"
 
 #include "tests/config/ScratchDirectory.h"
 #include "tests/files/UnnamedFileRefusal.h"
@@ -234,6 +236,20 @@ TEST_F(AtomicFileWriterTest, AProcessThatDiesWhileWritingLeaves)
         EXPECT_EQ(listing.rfind(".config.ini.", 0), 0u) << listing;
         EXPECT_EQ(listing.substr(listing.find(' ') + 1), "config.ini ");
     }
+}
+
+// The file a render helper writes its part into: readable and writable, and without a name from
+// the start, whichever way the file system makes it.
+TEST_F(AtomicFileWriterTest, AnUnnamedFileHasNoName)
+{
+    const FileDescriptor file = CreateUnnamedFile(scratch_.Path());
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(file.WriteAll("part"));
+    char back[4] = {};
+    ASSERT_EQ(::pread(file.Get(), back, sizeof back, 0), 4);
+    EXPECT_EQ(std::string(back, sizeof back), "part");
+    EXPECT_EQ(scratch_.Listing(), "");
+    EXPECT_FALSE(CreateUnnamedFile(Path("missing")).IsOpen());
 }
 
 } // namespace
