@@ -135,17 +135,17 @@ struct Rendered {
 
 class PartedRenderTest : public ::testing::Test {
 protected:
+    // One synthesizer per process, so one for the whole suite.
     static void SetUpTestSuite()
     {
-        synthesizer_ = EspeakSynthesizer::Open().release();
-        lexicon_ = new fs::path(MandarinReader::FindLexicon().value_or(fs::path()));
-        reader_ = MandarinReader::Open(*lexicon_).release();
+        synthesizer_ = EspeakSynthesizer::Open();
+        lexicon_ = MandarinReader::FindLexicon().value_or(fs::path());
+        reader_ = MandarinReader::Open(lexicon_);
     }
     static void TearDownTestSuite()
     {
-        delete reader_;
-        delete lexicon_;
-        delete synthesizer_;
+        reader_.reset();
+        synthesizer_.reset();
     }
 
     void SetUp() override
@@ -177,7 +177,7 @@ protected:
             ADD_FAILURE() << "cannot create " << path;
             return {};
         }
-        PartedRender render(*synthesizer_, text, utterance, reader_, *lexicon_);
+        PartedRender render(*synthesizer_, text, utterance, reader_.get(), lexicon_);
         Rendered rendered;
         rendered.ok = render.Render(cuts, helper, *writer, stop) && writer->Commit();
         rendered.partsByHelpers = render.PartsByHelpers();
@@ -201,9 +201,9 @@ protected:
         return whole.samples;
     }
 
-    static inline EspeakSynthesizer* synthesizer_ = nullptr;
-    static inline fs::path* lexicon_ = nullptr;
-    static inline MandarinReader* reader_ = nullptr;
+    static inline std::unique_ptr<EspeakSynthesizer> synthesizer_;
+    static inline fs::path lexicon_;
+    static inline std::unique_ptr<MandarinReader> reader_;
     const std::optional<fs::path> helper_ = RenderHelper::Find();
     const std::atomic<bool> running_ { false };
     ScratchDirectory scratch_;
@@ -259,7 +259,7 @@ TEST_P(CutTest, EachPartHoldsTheSamplesOfAProcessOfItsOwn)
     scratch_.Write("text.txt", text);
     const Utterance utterance = UtteranceFor(test.voice);
     const std::vector<std::size_t> boundaries
-        = SpeechPieces::Cuts(text, text.size(), utterance.plan, reader_);
+        = SpeechPieces::Cuts(text, text.size(), utterance.plan, reader_.get());
     std::vector<std::size_t> cuts;
     if (test.wanted.empty())
         cuts = boundaries;
@@ -303,7 +303,7 @@ TEST_F(PartedRenderTest, AHelperKilledMidPartLeavesThePartToThisProcess)
 {
     const std::string text = ChineseText();
     const Utterance utterance = UtteranceFor("sit/cmn");
-    const std::vector<std::size_t> cuts = SpeechPieces::Cuts(text, 2, utterance.plan, reader_);
+    const std::vector<std::size_t> cuts = SpeechPieces::Cuts(text, 2, utterance.plan, reader_.get());
     ASSERT_EQ(cuts.size(), 1u);
     const std::vector<std::int16_t> whole = Whole(text, utterance);
 
@@ -321,7 +321,7 @@ TEST_F(PartedRenderTest, WithoutAWorkingHelperEveryPartIsSaidHere)
 {
     const std::string text = MixedText();
     const Utterance utterance = UtteranceFor("sit/cmn-Latn-pinyin");
-    const std::vector<std::size_t> cuts = SpeechPieces::Cuts(text, 3, utterance.plan, reader_);
+    const std::vector<std::size_t> cuts = SpeechPieces::Cuts(text, 3, utterance.plan, reader_.get());
     ASSERT_EQ(cuts.size(), 2u);
     const std::vector<std::int16_t> whole = Whole(text, utterance);
     for (const std::optional<fs::path>& helper : { std::optional<fs::path>(),
@@ -341,8 +341,8 @@ TEST_F(PartedRenderTest, AStopEndsTheRenderAndEveryHelper)
     const Utterance utterance = UtteranceFor("sit/cmn");
     std::atomic<bool> stop { false };
     ChildWatcher stopper([&stop](pid_t) { stop = true; });
-    const Rendered parted = Render(text, utterance, SpeechPieces::Cuts(text, 3, utterance.plan, reader_),
-        helper_, scratch_.Path(), stop);
+    const Rendered parted = Render(text, utterance,
+        SpeechPieces::Cuts(text, 3, utterance.plan, reader_.get()), helper_, scratch_.Path(), stop);
     ASSERT_TRUE(stopper.Join()) << "no helper was seen";
     EXPECT_FALSE(parted.ok);
     EXPECT_TRUE(Children().empty());
@@ -362,8 +362,8 @@ TEST_F(PartedRenderTest, AFullDiskFailsTheRenderAndLeavesTheOldFile)
 
     const std::string text = ChineseText();
     const Utterance utterance = UtteranceFor("sit/cmn");
-    const Rendered parted = Render(
-        text, utterance, SpeechPieces::Cuts(text, 3, utterance.plan, reader_), helper_, folder, running_);
+    const Rendered parted = Render(text, utterance,
+        SpeechPieces::Cuts(text, 3, utterance.plan, reader_.get()), helper_, folder, running_);
     EXPECT_FALSE(parted.ok);
     EXPECT_TRUE(Children().empty());
     std::ifstream kept(folder + "/speech.wav");
