@@ -64,11 +64,9 @@ bool WavFileWriter::Append(std::span<const std::int16_t> samples)
     if (failed_ || committed_)
         return false;
     dataBytes_ += samples.size_bytes();
-    const std::uint64_t before = samples_.BytesWritten();
     if (!samples_.Append(samples))
         return Fail();
-    if (samples_.BytesWritten() != before)
-        WriteBehind();
+    WriteBehind(); // does nothing until a whole window has been written
     return true;
 }
 
