@@ -309,7 +309,10 @@ void NumberNormalizer::WriteQuantity(const Quantity& quantity, bool rangeStart, 
 {
     using Sign = Quantity::Sign;
     const std::size_t begin = chars_[quantity.begin].begin;
-    const std::size_t end = chars_[quantity.end - 1].end;
+    // A Latin unit is a run of its own after the number, so the number's words end before it.
+    const std::size_t latinUnitBegin
+        = quantity.latinUnit ? chars_[quantity.end - quantity.unit.size()].begin : std::size_t(0);
+    const std::size_t end = quantity.latinUnit ? latinUnitBegin : chars_[quantity.end - 1].end;
     const bool temperature = quantity.sign == Sign::Celsius || quantity.sign == Sign::Fahrenheit
         || quantity.sign == Sign::Degree;
     if (quantity.negative)
@@ -342,8 +345,8 @@ void NumberNormalizer::WriteQuantity(const Quantity& quantity, bool rangeStart, 
     }
 
     if (quantity.latinUnit) {
-        out.push_back({ TokenKind::Latin, 0, false, {}, false,
-            chars_[quantity.end - quantity.unit.size()].begin, end });
+        out.push_back(
+            { TokenKind::Latin, 0, false, {}, false, latinUnitBegin, chars_[quantity.end - 1].end });
         return;
     }
     Write(out, quantity.unit, begin, end, Reading::Lexicon);

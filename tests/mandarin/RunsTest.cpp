@@ -52,7 +52,8 @@ TEST(Runs, ALineWithoutPunctuationEndsItsSentence)
 
 TEST(Runs, RunsAreInSourceOrderAndInsideThePiece)
 {
-    const std::string text = "今天是2026年12月12日，GDP增长5.2%，气温-5℃。Read more at 08:30.";
+    // 20KB: a size whose unit the Latin voice reads after the number.
+    const std::string text = "今天是2026年12月12日，GDP增长5.2%，气温-5℃，文件20KB。Read more at 08:30.";
     const auto runs = Read(text);
     ASSERT_FALSE(runs.empty());
     std::size_t previousEnd = 0;
